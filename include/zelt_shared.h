@@ -1,0 +1,49 @@
+/*
+ * libzelt_shared: the shared utility library of the zelt router firmware.
+ *
+ * Conventions of the whole C surface:
+ *  - Texts are NUL-terminated. Functions that fill a caller's buffer take its
+ *    size and never write past it; the result is always terminated when the
+ *    size is at least 1.
+ *  - Results: 0 for success and -1 for failure, 1/0 for predicates, counts
+ *    where a function says so. The UCI wrapper has its own result codes.
+ *  - A function that returns a static buffer keeps it until its next call;
+ *    copy the text if you need it longer. Memory a function allocates for
+ *    the caller comes from malloc and is released with free.
+ *  - NULL pointers are refused with the failure result, never dereferenced.
+ *  - Settings live in the NVRAM store (zeltNvramConfig_*, from the platform's
+ *    NVRAM library); changes are committed only where a function says so.
+ *  - Nothing is locked: a process uses the library from one thread.
+ *  - The cJSON API comes from the cJSON library, included here.
+ */
+#ifndef ZELT_SHARED_H
+#define ZELT_SHARED_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdarg.h>
+#include <sys/types.h>
+#include <time.h>
+
+#include <cjson/cJSON.h>
+
+#include "zelt/api.h"
+#include "zelt/fmt.h"
+#include "zelt/exec.h"
+#include "zelt/text.h"
+#include "zelt/list.h"
+#include "zelt/addr.h"
+#include "zelt/checksum.h"
+#include "zelt/log.h"
+#include "zelt/archive.h"
+#include "zelt/platform.h"
+#include "zelt/region.h"
+#include "zelt/flash.h"
+#include "zelt/boarddata.h"
+#include "zelt/timezone.h"
+#include "zelt/meter.h"
+#include "zelt/led.h"
+#include "zelt/thermal.h"
+#include "zelt/uciwrap.h"
+
+#endif
