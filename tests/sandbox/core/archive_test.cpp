@@ -5,6 +5,7 @@
 #include "zelt_nvram.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -69,9 +70,13 @@ protected:
 	std::string file_with_archive_size(const std::string &path, int want)
 	{
 		long n = want - 600;
-		for (int tries = 0; tries < 40; tries++) {
-			std::string data = random_bytes(static_cast<size_t>(n), 7);
+		for (int tries = 0; tries < 60; tries++) {
+			// A fixed time stamp: the tar header compresses the same way
+			// on every try. A new seed when the size steps over want.
+			std::string data = random_bytes(static_cast<size_t>(n), 7 + tries / 10);
 			put_file(path, data);
+			const struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+			utimensat(AT_FDCWD, path.c_str(), times, 0);
 			testing::internal::CaptureStdout();
 			int got = FileCompress(path.c_str(), kArchive);
 			testing::internal::GetCapturedStdout();
