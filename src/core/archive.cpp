@@ -4,6 +4,7 @@
 #include "core/read_file.hpp"
 
 #include "zelt/archive.h"
+#include "zelt/exec.h"
 #include "zelt_nvram.h"
 
 #include <algorithm>
@@ -21,11 +22,18 @@
 namespace zelt::core {
 namespace {
 
-// Runs one shell line; true when it exited with status 0.
+constexpr size_t kShellLineMax = 1279; // what doSystem keeps of a line
+
+// Runs one shell line through doSystem; true when it exited with status 0.
+// A line doSystem would cut is not run at all.
 bool run_line(const std::string &line)
 {
+	if (line.size() > kShellLineMax) {
+		ARCHIVE_MSG(stderr, "command too long (%zu characters), not run\n", line.size());
+		return false;
+	}
 	std::fflush(nullptr);
-	int st = std::system(line.c_str());
+	int st = doSystem("%s", line.c_str());
 	return st != -1 && WIFEXITED(st) && WEXITSTATUS(st) == 0;
 }
 

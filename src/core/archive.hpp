@@ -24,9 +24,9 @@ std::optional<std::string> hex_decode(std::string_view hex);
 // "<prefix>_<n>"
 std::string chunk_key(std::string_view prefix, int n);
 
-// A path as one shell word that tar cannot take for an option either
-// (a leading '-' gets "./" in front).
-std::string shell_path(std::string_view path);
+// A path that tar (or rm) cannot take for an option: a leading '-' gets
+// "./" in front. The lines below put each path in as one quoted word.
+std::string tar_operand(std::string_view path);
 std::string remove_line(std::string_view path);
 std::string compress_line(std::string_view archive, std::string_view source);
 std::string decompress_line(std::string_view archive);

@@ -1,6 +1,6 @@
 // Hex chunks of the NVRAM file archive and the tar lines that make and unpack it.
 #include "core/archive.hpp"
-#include "core/shell_quote.hpp"
+#include "core/command.hpp"
 
 namespace zelt::core {
 namespace {
@@ -54,26 +54,26 @@ std::string chunk_key(std::string_view prefix, int n)
 	return key;
 }
 
-std::string shell_path(std::string_view path)
+std::string tar_operand(std::string_view path)
 {
 	if (!path.empty() && path.front() == '-')
-		return shell_quote(std::string("./").append(path));
-	return shell_quote(path);
+		return std::string("./").append(path);
+	return std::string(path);
 }
 
 std::string remove_line(std::string_view path)
 {
-	return "rm -f " + shell_path(path) + " ";
+	return Command("rm -f ").quoted(tar_operand(path)).text(" ").str();
 }
 
 std::string compress_line(std::string_view archive, std::string_view source)
 {
-	return "tar czvf " + shell_path(archive) + " " + shell_path(source) + " ";
+	return Command("tar czvf ").quoted(tar_operand(archive)).text(" ").quoted(tar_operand(source)).text(" ").str();
 }
 
 std::string decompress_line(std::string_view archive)
 {
-	return "tar xzvf " + shell_path(archive) + " -C / ";
+	return Command("tar xzvf ").quoted(tar_operand(archive)).text(" -C / ").str();
 }
 
 } // namespace zelt::core

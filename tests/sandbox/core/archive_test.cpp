@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace zelt::test;
@@ -201,6 +202,25 @@ TEST_F(Archive, PathsAreOneShellWordEach)
 	ASSERT_EQ(log.size(), 2u);
 	EXPECT_EQ(log[0], "rm -f '/tmp/o ut.gz' ");
 	EXPECT_EQ(log[1], "tar czvf '/tmp/o ut.gz' '/tmp/x;y' ");
+}
+
+TEST_F(Archive, OptionLikeAndOverlongPaths)
+{
+	// A relative path that looks like an option stays a file name.
+	put_file("/tmp/--checkpoint=1", "x");
+	ASSERT_EQ(chdir("/tmp"), 0);
+	testing::internal::CaptureStdout();
+	EXPECT_GT(FileCompress("--checkpoint=1", "/tmp/o.gz"), 0);
+	testing::internal::GetCapturedStdout();
+	EXPECT_EQ(command_log().back(), "tar czvf '/tmp/o.gz' './--checkpoint=1' ");
+
+	// A line doSystem would cut is not run at all.
+	clear_logs();
+	std::string longp = "/tmp/" + std::string(1300, 'l');
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(FileCompress(longp.c_str(), kArchive), 0);
+	testing::internal::GetCapturedStderr();
+	EXPECT_FALSE(has_command("tar"));
 }
 
 TEST_F(Archive, InvalidHexIsRefusedWithTheKeysIntact)
