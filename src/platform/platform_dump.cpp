@@ -17,9 +17,11 @@ std::string paren(const char *text)
 
 } // namespace
 
+// Appending: the same on the console device, and a file that collects every
+// line where the console is a file.
 void console_line(std::string_view text)
 {
-	if (FilePtr con = open_file("/dev/console", "w"))
+	if (FilePtr con = open_file("/dev/console", "a"))
 		std::fwrite(text.data(), 1, text.size(), con.get());
 }
 

@@ -110,9 +110,10 @@ char *get_platform_param_specified_product(int index, int row)
 
 int get_platform_port_index_specified_product(int index, int row)
 {
+	const char *func = __func__; // not the lambda's
 	return c_boundary(0, [&] {
 		char note[96];
-		std::snprintf(note, sizeof note, "%s:%d key(%d) index(%d)\n", __func__, __LINE__,
+		std::snprintf(note, sizeof note, "%s:%d key(%d) index(%d)\n", func, __LINE__,
 			      index, row);
 		console_line(note);
 		if (!valid_row(row) || !valid_param(index))
@@ -126,9 +127,10 @@ int get_platform_port_index_specified_product(int index, int row)
 
 int iterate_all_platform_variables(void)
 {
+	const char *func = __func__;
 	return c_boundary(0, [&] {
 		char head[96];
-		std::snprintf(head, sizeof head, "%s:%d\n", __func__, __LINE__);
+		std::snprintf(head, sizeof head, "%s:%d\n", func, __LINE__);
 		console_line(head);
 		for (int row = 0; row < static_cast<int>(kPlatformRows); ++row)
 			dump_row(row, console_line);
