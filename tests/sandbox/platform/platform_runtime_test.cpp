@@ -21,51 +21,17 @@ constexpr const char *kWirelessConfig =
 	"config wifi-iface 'FhA1_5G'\n\toption mode 'ap'\n"
 	"config wifi-iface 'FhA1_5GL'\n\toption mode 'ap'\n";
 
-// Until the project's uci is part of the build, a minimal stand-in answers
-// "uci -q -P DIR get PKG.SEC.OPT" from a state file of "key='value'" lines.
-constexpr const char *kUciStandIn = R"(#!/bin/sh
-dir=/var/state
-while [ $# -gt 0 ]; do
-	case "$1" in
-	-q) shift ;;
-	-P) dir=$2; shift 2 ;;
-	get) key=$2; break ;;
-	*) exit 1 ;;
-	esac
-done
-line=$(grep "^$key=" "$dir/${key%%.*}" | tail -n 1)
-[ -n "$line" ] || exit 1
-v=${line#*=}; v=${v#\'}; echo "${v%\'}"
-)";
-
 class PlatformRuntime : public SandboxTest {
 protected:
-	void SetUp() override
-	{
-		SandboxTest::SetUp();
-		real_uci_ = file_exists("/zelt/build/bin/uci");
-		if (!real_uci_) {
-			put_file("/tmp/standin/uci", kUciStandIn, 0755);
-			std::string path = std::string("/tmp/standin:") + std::getenv("PATH");
-			setenv("PATH", path.c_str(), 1);
-		}
-	}
-
 	// Records run-time values the way the wireless scripts do: uci -P.
 	void set_state(const std::string &tuple, const std::string &value)
 	{
-		if (real_uci_) {
-			if (!file_exists("/etc/config/wireless"))
-				put_file("/etc/config/wireless", kWirelessConfig);
-			std::string cmd = "uci -P /var/state set '" + tuple + "=" + value + "'";
-			ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-		} else {
-			std::string old = read_text("/var/state/wireless");
-			put_file("/var/state/wireless", old + tuple + "='" + value + "'\n");
-		}
+		if (!file_exists("/etc/config/wireless"))
+			put_file("/etc/config/wireless", kWirelessConfig);
+		std::string cmd = "uci -P /var/state set '" + tuple + "=" + value + "'";
+		ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+		ASSERT_NE(read_text("/var/state/wireless").find(tuple), std::string::npos);
 	}
-
-	bool real_uci_ = false;
 };
 
 std::vector<std::string> uci_lines()
@@ -127,6 +93,48 @@ TEST_F(PlatformRuntime, NamesComeFromTheWirelessState)
 					    "' > /tmp/get_ifname");
 		EXPECT_FALSE(file_exists("/tmp/get_ifname")) << "scratch file left behind";
 	}
+}
+
+TEST_F(PlatformRuntime, MldOptionsComeFromTheWirelessPackage)
+{
+	put_file("/etc/config/wireless",
+		 "config wifi-iface 'Fh1_2G'\n\toption mld 'mld1'\n"
+		 "config wifi-iface 'Fh1_5G'\n\toption mld 'mld2'\n"
+		 "config wifi-iface 'Fh1_5GL'\n\toption mld 'mld5'\n"
+		 "config wifi-iface 'FhA1_2G'\n\toption mode 'ap'\n"
+		 "config wifi-iface 'FhA1_5G'\n\toption mode 'ap'\n"
+		 "config wifi-iface 'ath03'\n\toption mld 'no'\n"
+		 "config wifi-iface 'FhA1_5GL'\n\toption mld '" + std::string(300, 'm') + "'\n");
+	// A saved change that is not committed yet counts as well.
+	ASSERT_EQ(std::system("uci set wireless.FhA1_5G.mld=mld7"), 0);
+	const struct {
+		const char *board;
+		int index;
+		std::string want;
+	} cases[] = {
+		{"Q77M734T00_QUENDAL", 44, "mld1"},
+		{"Q77M734T00_QUENDAL", 45, "mld2"},
+		{"Q77M734T00_QUENDAL", 46, ""}, // no such option
+		{"Q77M734T00_QUENDAL", 47, "mld7"},
+		{"Q77M758T00_QUENDAL", 44, "mld1"},
+		// Row 4: "ath03" names a section, not an option; 47 is cut to 255.
+		{"Q77M805T00_QUENDAL", 44, ""},
+		{"Q77M805T00_QUENDAL", 45, "mld5"},
+		{"Q77M805T00_QUENDAL", 46, ""},
+		{"Q77M805T00_QUENDAL", 47, std::string(255, 'm')},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(std::string(c.board) + " " + std::to_string(c.index));
+		ASSERT_EQ(zeltNvramConfig_set("board_id", c.board), 0);
+		std::snprintf(str_buf, sizeof str_buf, "stale");
+		char *got = get_platform_param(c.index);
+		EXPECT_EQ(got, str_buf);
+		EXPECT_EQ(std::string(got), c.want);
+	}
+	// Without the package every option is empty.
+	ASSERT_EQ(std::remove("/etc/config/wireless"), 0);
+	ASSERT_EQ(zeltNvramConfig_set("board_id", "Q77M734T00_QUENDAL"), 0);
+	EXPECT_STREQ(get_platform_param(44), "");
 }
 
 TEST_F(PlatformRuntime, ConsoleDumpsEveryRowWithoutNullTexts)
