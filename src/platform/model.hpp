@@ -10,8 +10,9 @@ namespace zelt::platform {
 // True when the unit's model code equals one of models.
 bool model_in(std::span<const char *const> models);
 
-// Renders a caller's format for one text value: %s conversions (with flags,
-// width and precision) and %% only; nullopt-like false for any other form.
+// Renders a caller's format for one text value into buf. Only %% and up to
+// four %s conversions (with flags, width, precision) are accepted; any other
+// form returns false and leaves buf alone.
 bool render_text_format(char *buf, size_t size, const char *format, const char *value);
 
 } // namespace zelt::platform
