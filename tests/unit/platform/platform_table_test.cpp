@@ -236,7 +236,10 @@ TEST(PlatformUpnp, RowOfEveryModelCode)
 		// Not listed: row 1.
 		{"KXA526", "WB7-B", "KXD413"},     {"", "WB7-B", "KXD413"},
 		{"kxd513", "WB7-B", "KXD413"},     {"KXD513\n", "WB7-B", "KXD413"},
-		{"KXD462", "WB7-B", "KXD413"},
+		{"KXD462", "WB7-B", "KXD413"},     {"KXA536", "WB7-B", "KXD413"},
+		{"KXA326", "WB7-B", "KXD413"},     {"KXF624", "WB7-B", "KXD413"},
+		{"KXF634", "WB7-B", "KXD413"},     {"KXD412v2", "WB7-B", "KXD413"},
+		{"KXD352", "WB7-B", "KXD413"},     {"KXDZ12", "WB7-B", "KXD413"},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.hwver);
