@@ -218,6 +218,8 @@ TEST(TokenList, GetTokens)
 		{"    ", " ", 2, 0, {"", ""}},
 		{"", " ", 2, 0, {"", ""}},
 		{t200 + " x", " ", 2, 2, {std::string(127, 't'), "x"}},
+		{std::string(127, 'e') + " " + std::string(128, 'f'), " ", 2, 2,
+		 {std::string(127, 'e'), std::string(127, 'f')}}, // exact slot, one over
 		{"a b", "", 2, 1, {"a b", ""}},
 		{std::string(16383, 'a') + " b", " ", 2, 1, {std::string(127, 'a'), ""}},
 		{std::string(16381, 'a') + " b", " ", 2, 2, {std::string(127, 'a'), "b"}},
