@@ -127,7 +127,8 @@ std::vector<int32_t> request_of(const std::function<void()> &fn, int wait_ms)
 	waitpid(child, &st, 0);
 	close(d);
 	std::vector<int32_t> out(got.size() / 4);
-	std::memcpy(out.data(), got.data(), out.size() * 4);
+	if (!out.empty())
+		std::memcpy(out.data(), got.data(), out.size() * 4);
 	return out;
 }
 
