@@ -3,7 +3,8 @@
  * Texts are single-byte and NUL-terminated; classification is that of the C
  * locale. Whitespace is the bytes 9-13 and space. A NULL text is never
  * dereferenced: each function then returns the result noted below. Functions
- * taking a buffer size never write past it.
+ * that change a text in place within a buffer size neither read nor write
+ * past that size: a text without a terminator inside it ends there.
  */
 #ifndef ZELT_TEXT_H
 #define ZELT_TEXT_H

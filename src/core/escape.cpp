@@ -1,6 +1,7 @@
 // Escaping of user text for HTML, JavaScript, JSON and shell lines, and the
 // HTML unescaping. Each result is built whole, then copied back into the
-// caller's buffer; nothing is ever written past its size.
+// caller's buffer; nothing is ever read or written past its size (a text
+// without a terminator inside its buffer ends at the buffer's end).
 #include "core/bounded_copy.hpp"
 #include "core/c_boundary.hpp"
 #include "core/fd.hpp"
@@ -30,21 +31,24 @@ bool append_fitting(std::string &out, std::string_view item, size_t size)
 	return true;
 }
 
-std::string xss_escape(const char *text, size_t size)
+// The caller's text as far as its buffer of size bytes holds it.
+std::string_view in_buffer(const char *text, size_t size) { return {text, strnlen(text, size)}; }
+
+std::string xss_escape(std::string_view text, size_t size)
 {
 	std::string out;
-	for (const char *p = text; *p; p++) {
-		char num[8];
+	for (size_t i = 0; i < text.size(); i++) {
+		char c = text[i], num[8];
 		std::string_view item;
-		if (*p == '<') {
+		if (c == '<') {
 			item = "&lt;";
-		} else if (*p == '>') {
+		} else if (c == '>') {
 			item = "&gt;";
-		} else if (kNumericSet.find(*p) != std::string_view::npos) {
-			std::snprintf(num, sizeof num, "&#%02d;", *p);
+		} else if (kNumericSet.find(c) != std::string_view::npos) {
+			std::snprintf(num, sizeof num, "&#%02d;", c);
 			item = num;
 		} else {
-			item = std::string_view(p, 1);
+			item = text.substr(i, 1);
 		}
 		if (!append_fitting(out, item, size))
 			break;
@@ -104,11 +108,12 @@ int convert_string_prevent_xss(char *text, int size)
 		return -1;
 	return c_boundary(kNoMemory, [&] {
 		auto usize = static_cast<size_t>(size);
+		std::string_view in = in_buffer(text, usize);
 		std::string out;
-		if (std::strspn(text, " ") == std::strlen(text))
+		if (in.find_first_not_of(' ') == std::string_view::npos)
 			append_fitting(out, "&nbsp;", usize); // "" when it does not fit
 		else
-			out = xss_escape(text, usize);
+			out = xss_escape(in, usize);
 		zelt::bounded_copy(text, usize, out);
 		return 0;
 	});
@@ -132,12 +137,14 @@ int convert_string_prevent_js(char *text, int size)
 		return -1;
 	return c_boundary(kNoMemory, [&] {
 		auto usize = static_cast<size_t>(size);
+		std::string_view in = in_buffer(text, usize);
 		std::string out;
 		const char *note = nullptr;
-		for (const char *p = text; *p; p++) {
-			bool special = *p == '"' || *p == '\'' || *p == '\\';
-			char pair[2] = {'\\', *p};
-			std::string_view item = special ? std::string_view(pair, 2) : std::string_view(p, 1);
+		for (size_t i = 0; i < in.size(); i++) {
+			char c = in[i];
+			bool special = c == '"' || c == '\'' || c == '\\';
+			char pair[2] = {'\\', c};
+			std::string_view item = special ? std::string_view(pair, 2) : in.substr(i, 1);
 			if (!append_fitting(out, item, usize)) {
 				note = special ? "convert remaining special characters for js"
 					       : "add remaining characters";
@@ -145,7 +152,7 @@ int convert_string_prevent_js(char *text, int size)
 			}
 		}
 		if (note)
-			js_note(note, text);
+			js_note(note, std::string(in).c_str());
 		zelt::bounded_copy(text, usize, out);
 		return 0;
 	});
@@ -157,14 +164,15 @@ int convert_string(char *text, int size)
 		return -1;
 	return c_boundary(kNoMemory, [&] {
 		auto usize = static_cast<size_t>(size);
+		std::string_view in = in_buffer(text, usize);
 		std::string out;
 		// Every byte written, the backslashes included, counts against
 		// size; texts longer than 256 characters are handled whole.
-		for (const char *p = text; *p;) {
-			size_t step = p[0] == '\\' && p[1] == '\\' ? 2 : 1;
-			if (!append_fitting(out, std::string_view(p, 1), usize))
+		for (size_t i = 0; i < in.size();) {
+			size_t step = in[i] == '\\' && i + 1 < in.size() && in[i + 1] == '\\' ? 2 : 1;
+			if (!append_fitting(out, in.substr(i, 1), usize))
 				break;
-			p += step;
+			i += step;
 		}
 		zelt::bounded_copy(text, usize, out);
 		return 0;
