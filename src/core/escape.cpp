@@ -89,7 +89,7 @@ std::string xss_unescape(std::string_view text)
 // console logs have always shown them.
 void js_note(const char *what, const char *text)
 {
-	FilePtr con = open_file("/dev/console", "w");
+	FilePtr con = open_file("/dev/console", "a");
 	if (con)
 		std::fprintf(con.get(), "%s - the size of %s is not enough to %s\n",
 			     "convert_string_prevent_js", text, what);
