@@ -78,6 +78,7 @@ TEST(TextTrim, ReplaceStringTreatsThePatternAsASet)
 		{"abc", "", "x", 64, "abc"},
 		{"abc", "b", "", 64, "ac"},
 		{"", ",", ";", 64, ""},
+		{"", ",", ";", 1, ""},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(std::string(c.text) + " [" + c.pattern + "] -> " + c.replacement + " size " +
