@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace zelt::core {
 namespace {
@@ -72,14 +73,15 @@ int replaceString(char *text, int size, const char *pattern, const char *replace
 	if (!*pattern)
 		return 0;
 	return c_boundary(-1, [&] {
+		std::string_view in(text, strnlen(text, static_cast<size_t>(size)));
 		std::string out;
-		for (const char *p = text; *p;) {
-			size_t run = std::strspn(p, pattern);
-			if (run) {
+		for (size_t i = 0; i < in.size();) {
+			if (std::strchr(pattern, in[i])) {
 				out += replacement;
-				p += run;
+				while (i < in.size() && std::strchr(pattern, in[i]))
+					i++;
 			} else {
-				out += *p++;
+				out += in[i++];
 			}
 		}
 		zelt::bounded_copy(text, static_cast<size_t>(size), out);

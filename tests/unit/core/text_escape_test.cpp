@@ -297,6 +297,37 @@ TEST(EscapeJson, ControlCharactersBecomeSpaces)
 	EXPECT_EQ(convert_string_prevent_json_parse_error(empty, 1), -1);
 }
 
+TEST(EscapeInPlace, TextsWithoutTerminatorInTheirBuffer)
+{
+	// A text one byte too long for its buffer: nothing past the size is
+	// read (the guard bytes would show up in the result) or written.
+	using Fn = int (*)(char *, int);
+	auto replace = [](char *t, int n) { return replaceString(t, n, ",", ";"); };
+	struct Case {
+		const char *name;
+		Fn fn;
+		std::string text;
+	} cases[] = {
+		{"xss", convert_string_prevent_xss, "abcdefgh"},
+		{"xss spaces", convert_string_prevent_xss, "        "},
+		{"convert_string", convert_string, "ab\\\\\\"},
+		{"json", convert_string_prevent_json_parse_error, "a\nb\tcdef"},
+		{"replaceString", replace, "a,b,c,d,"},
+	};
+	for (const auto &c : cases) {
+		for (size_t size : {size_t(1), size_t(2), size_t(7), c.text.size()}) {
+			SCOPED_TRACE(std::string(c.name) + " size " + std::to_string(size));
+			GuardedBuffer buf(size, c.text); // no terminator within size
+			EXPECT_EQ(c.fn(buf.data(), buf.size()), 0);
+			EXPECT_TRUE(buf.guard_intact());
+			EXPECT_EQ(buf.text().find(GuardedBuffer::kGuard), std::string::npos);
+			if (c.fn != convert_string_prevent_json_parse_error) { // changes bytes only
+				EXPECT_LT(buf.text().size(), size) << "terminated within the size";
+			}
+		}
+	}
+}
+
 TEST(EscapeXss, NulInTheMiddleEndsTheText)
 {
 	std::string text("a<\0<script>", 11);
