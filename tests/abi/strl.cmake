@@ -15,8 +15,13 @@ add_test(NAME abi.strl.header_c_libc_declares
 add_test(NAME abi.strl.header_cxx COMMAND ${STRL_CXX} ${STRL_DECL_CXX})
 add_test(NAME abi.strl.header_cxx_libc_declares COMMAND ${STRL_CXX} ${STRL_FAKE} ${STRL_DECL_CXX})
 # The library's own definitions build beside such declarations.
+set(STRL_SRC_FLAGS -std=c++20 -Wall -Wextra -Werror -fvisibility=hidden -DZELT_INTERNAL=1
+  ${STRL_FAKE} ${STRL_INC})
+string(REPLACE ";" "|" STRL_SRC_FLAGS "${STRL_SRC_FLAGS}")
 add_test(NAME abi.strl.sources_libc_declares
-  COMMAND ${STRL_CXX} -DZELT_INTERNAL=1 ${STRL_FAKE} ${PROJECT_SOURCE_DIR}/src/core/strlcpy_c.cpp)
+  COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER} -DREADELF=${CMAKE_READELF}
+          -DSRC=${PROJECT_SOURCE_DIR}/src/core/strlcpy_c.cpp -DOBJ=${CMAKE_CURRENT_BINARY_DIR}/strlcpy_c.o
+          "-DFLAGS=${STRL_SRC_FLAGS}" -P ${CMAKE_CURRENT_SOURCE_DIR}/check_strl_object.cmake)
 find_program(MUSL_GCC musl-gcc)
 find_file(STRL_CJSON_H cjson/cJSON.h)
 if(MUSL_GCC AND STRL_CJSON_H AND NOT CMAKE_CROSSCOMPILING)
@@ -41,7 +46,7 @@ set_tests_properties(abi.strl.interpose PROPERTIES LABELS abi)
 
 # The library and libbsd in one program, in both link orders.
 find_library(STRL_LIBBSD NAMES bsd libbsd.so.0)
-if(STRL_LIBBSD)
+if(STRL_LIBBSD AND NOT CMAKE_CROSSCOMPILING)
   foreach(order zelt_first bsd_first)
     add_executable(abi_strl_${order} strl_both.c)
     if(order STREQUAL zelt_first)
