@@ -67,7 +67,8 @@ TEST_F(Lookup, GetPidByNameReadsTheFirstMatchingLine)
 	EXPECT_EQ(getPidByName("bynamed"), 0);
 	std::string err = testing::internal::GetCapturedStderr();
 	// (after the shell's own complaint about the redirection)
-	auto msg = err.substr(err.find("ap/"));
+	auto at = err.find("ap/");
+	std::string msg = at == std::string::npos ? err : err.substr(at);
 	EXPECT_TRUE(starts_ends(msg, "ap/zelt/shared/system_util getPidByName(",
 				") fopen failed command=[bynamed]\n"))
 		<< err;
