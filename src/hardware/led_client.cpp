@@ -2,6 +2,8 @@
 #include "zelt/led.h"
 
 #include "core/fd.hpp"
+#include "core/run.hpp"
+#include "zelt/exec.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -46,16 +48,13 @@ ZELT_API int ext_led_ctrld_parse_resp(const void *, size_t) { return 0; }
 
 ZELT_API int check_ext_led_ctrld_process(void)
 {
-	FILE *p = popen("ps | grep 'ext_led_ctrld' | grep -v grep", "r");
-	if (!p)
+	auto out = zelt::run_capture("ps | grep 'ext_led_ctrld' | grep -v grep", 64 * 1024);
+	if (!out)
 		return 0;
-	char line[512];
-	int found = 0;
-	while (std::fgets(line, sizeof line, p))
-		if (std::strstr(line, "ext_led_ctrld"))
-			found = 1;
-	pclose(p);
-	return found;
+	for (auto line : zelt::fgets_lines(out->text, 512))
+		if (line.find("ext_led_ctrld") != std::string_view::npos)
+			return 1;
+	return 0;
 }
 
 ZELT_API int i2c_led_ctrl_send_request(int color, int mode, int brightness, int timeout, int guard, int nowait)
@@ -103,7 +102,7 @@ ZELT_API int i2c_led_ctrl_new(int color, int mode, int brightness, int timeout, 
 	if (!check_ext_led_ctrld_process()) {
 		unlink(kDaemonPidFile);
 		// The daemon returns once its socket is bound, so the request below finds it.
-		if (std::system(kDaemonProgram) != 0)
+		if (doSystem("%s", kDaemonProgram) != 0)
 			std::fprintf(stderr, "%s(%d) %s did not start\n", __func__, __LINE__, kDaemonProgram);
 	}
 	i2c_led_ctrl_send_request(color, mode, brightness, timeout, guard, nowait);

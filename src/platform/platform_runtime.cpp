@@ -2,7 +2,7 @@
 
 #include "core/fd.hpp"
 #include "core/shell_quote.hpp"
-#include "platform/shell_run.hpp"
+#include "zelt/exec.h"
 
 #include <cstring>
 #include <unistd.h>
@@ -40,7 +40,7 @@ std::string runtime_vap_name(const char *option)
 	line += kScratch;
 	if (line.size() >= kLineLimit)
 		return {};
-	run_shell_line(line);
+	doSystem("%s", line.c_str());
 	return take_scratch_word();
 }
 
