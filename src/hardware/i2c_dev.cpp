@@ -37,6 +37,17 @@ int read_block(int file, uint8_t command, int size, uint8_t *values, i2c_smbus_d
 
 uint8_t cut(uint8_t length) { return length > I2C_SMBUS_BLOCK_MAX ? I2C_SMBUS_BLOCK_MAX : length; }
 
+// A block (at most 32 bytes) in the data's length-prefixed form.
+i2c_smbus_data block_of(uint8_t length, const uint8_t *values)
+{
+	i2c_smbus_data data{};
+	length = cut(length);
+	data.block[0] = length;
+	if (length)
+		std::memcpy(data.block + 1, values, length);
+	return data;
+}
+
 } // namespace
 
 extern "C" {
@@ -111,11 +122,7 @@ ZELT_API int i2c_smbus_write_block_data(int file, uint8_t command, uint8_t lengt
 {
 	if (!values && length)
 		return -EINVAL;
-	i2c_smbus_data data{};
-	length = cut(length);
-	data.block[0] = length;
-	if (length)
-		std::memcpy(data.block + 1, values, length);
+	i2c_smbus_data data = block_of(length, values);
 	return smbus(file, I2C_SMBUS_WRITE, command, I2C_SMBUS_BLOCK_DATA, &data);
 }
 
@@ -134,11 +141,7 @@ ZELT_API int i2c_smbus_write_i2c_block_data(int file, uint8_t command, uint8_t l
 {
 	if (!values && length)
 		return -EINVAL;
-	i2c_smbus_data data{};
-	length = cut(length);
-	data.block[0] = length;
-	if (length)
-		std::memcpy(data.block + 1, values, length);
+	i2c_smbus_data data = block_of(length, values);
 	return smbus(file, I2C_SMBUS_WRITE, command, I2C_SMBUS_I2C_BLOCK_BROKEN, &data);
 }
 
@@ -146,11 +149,7 @@ ZELT_API int i2c_smbus_block_process_call(int file, uint8_t command, uint8_t len
 {
 	if (!values)
 		return -EINVAL;
-	i2c_smbus_data data{};
-	length = cut(length);
-	data.block[0] = length;
-	if (length)
-		std::memcpy(data.block + 1, values, length);
+	i2c_smbus_data data = block_of(length, values);
 	return read_block(file, command, I2C_SMBUS_BLOCK_PROC_CALL, values, data);
 }
 
