@@ -135,9 +135,12 @@ std::optional<LiveFile> LiveFile::attach(Fd fd, const std::string &path)
 			return std::nullopt;
 		}
 		live.hdr_ = static_cast<LiveHeader *>(map);
+		// Writers publish a length only after its bytes are written: the
+		// length is loaded first, the size taken after it.
+		uint64_t len = live.length();
 		if (live.hdr_->magic != kLiveMagic || live.hdr_->version != kLiveVersion)
 			bad = "bad magic or version";
-		else if (live.length() > uint64_t(st.st_size - kDataOffset))
+		else if (::fstat(fd.get(), &st) != 0 || len > uint64_t(st.st_size - kDataOffset))
 			bad = "journal length past the end of the file";
 	}
 	if (bad) {
