@@ -36,9 +36,12 @@ private:
 	size_t size_;
 };
 
+// Transparent, so a get looks a C text up without building a std::string.
+// Not noexcept on purpose: libstdc++ then keeps each node's hash code, and a
+// lookup compares codes instead of rehashing the keys of a bucket.
 struct KeyHash {
 	using is_transparent = void;
-	size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+	size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
 class Store {
