@@ -197,6 +197,12 @@ void LiveFile::mark_stale()
 	std::atomic_ref<uint32_t>(hdr_->stale).store(1, std::memory_order_release);
 }
 
+bool LiveFile::named_by(const std::string &path) const
+{
+	struct stat st;
+	return ::stat(path.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
+}
+
 std::optional<std::string> LiveFile::read(uint64_t from, uint64_t to) const
 {
 	struct stat st;

@@ -52,6 +52,9 @@ public:
 	void publish(uint64_t length);
 	void mark_stale();
 
+	// True while path still names this file.
+	bool named_by(const std::string &path) const;
+
 	int fd() const { return fd_.get(); }
 	dev_t dev() const { return dev_; }
 	ino_t ino() const { return ino_; }

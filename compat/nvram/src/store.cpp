@@ -211,12 +211,12 @@ int Store::write(std::string_view key, std::optional<std::string_view> value)
 		sync(true);
 		if (!live_)
 			return -1;
-		std::optional<LiveFile> next;
+		std::optional<Compacted> next;
 		{
 			ByteLock lock(live_->fd(), kWriteLockByte);
 			if (!lock)
 				return -1;
-			if (live_->stale())
+			if (!still_current())
 				continue; // replaced while we waited: take the new file's lock
 			advance(); // writers that went before us
 			auto cur = map_.find(key);
@@ -250,10 +250,12 @@ int Store::write(std::string_view key, std::optional<std::string_view> value)
 			if (needs_compact_ || offset_ > kCompactFactor * live_bytes_ + kCompactSlack)
 				next = compact();
 		}
-		// Both locks are released before the old descriptor is closed.
+		// Both locks are released before the old descriptor is closed. Others
+		// may have appended to the new file already: we go on from what we
+		// wrote, which is what map_ holds.
 		if (next) {
-			live_ = std::move(next);
-			offset_ = live_->length();
+			live_ = std::move(next->file);
+			offset_ = next->length;
 			needs_compact_ = false;
 		}
 		return 0;
@@ -261,9 +263,20 @@ int Store::write(std::string_view key, std::optional<std::string_view> value)
 	return -1;
 }
 
+// Under a lock of live_: false when live_ is stale. A compaction that was
+// killed between its rename and marking the old file stale leaves a file
+// that the live path no longer names; it is marked stale here, so that its
+// readers and writers move on to the current file.
+bool Store::still_current()
+{
+	if (!live_->stale() && !live_->named_by(live_path_))
+		live_->mark_stale();
+	return !live_->stale();
+}
+
 // Called under the write lock with map_ up to date: writes the live keys to
 // a new file, renames it over the live path and marks the old file stale.
-std::optional<LiveFile> Store::compact()
+std::optional<Store::Compacted> Store::compact()
 {
 	ByteLock save_lock(live_->fd(), kSaveLockByte); // a commit in progress ends first
 	if (!save_lock)
@@ -273,9 +286,10 @@ std::optional<LiveFile> Store::compact()
 	for (const auto &[key, value] : map_)
 		append_record(journal, key, value.view());
 	auto next = LiveFile::replace(live_path_, journal);
-	if (next)
-		live_->mark_stale();
-	return next;
+	if (!next)
+		return std::nullopt;
+	live_->mark_stale();
+	return Compacted{std::move(*next), journal.size()};
 }
 
 int Store::save()
@@ -289,7 +303,7 @@ int Store::save()
 		ByteLock lock(live_->fd(), kSaveLockByte);
 		if (!lock)
 			return -1;
-		if (live_->stale())
+		if (!still_current())
 			continue;
 		advance();
 		std::vector<std::pair<std::string_view, std::string_view>> entries;

@@ -84,7 +84,12 @@ private:
 	void put(std::string_view key, std::string_view value);
 	void erase(std::string_view key);
 	void retire(Value &&v);
-	std::optional<LiveFile> compact();
+	bool still_current();
+	struct Compacted {
+		LiveFile file;
+		uint64_t length; // journal bytes written, all of map_
+	};
+	std::optional<Compacted> compact();
 
 	std::string live_path_;
 	std::string image_path_;

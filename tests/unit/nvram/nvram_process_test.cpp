@@ -158,6 +158,35 @@ TEST(NvramProcesses, FirstProcessesAfterBootAgreeOnOneStore)
 	}
 }
 
+TEST(NvramProcesses, WritersMoveOnWhenTheLiveFileWasReplacedUnmarked)
+{
+	// What a compaction killed between its rename and marking the old file
+	// stale leaves behind: the path names a new file, the old one looks fine.
+	StoreDir dir;
+	Signal replaced, other_done;
+	EXPECT_CHILD_OK(in_child(dir.live(), dir.image(), [&] {
+		ASSERT_EQ(zeltNvramConfig_set("before", "1"), 0);
+		pid_t other = start_child(dir.live(), dir.image(), [&] {
+			replaced.wait();
+			EXPECT_STREQ(zeltNvramConfig_get("before"), "1");
+			ASSERT_EQ(zeltNvramConfig_set("from_other", "2"), 0);
+			other_done.post();
+			replaced.wait();
+			EXPECT_STREQ(zeltNvramConfig_get("from_first"), "3");
+		});
+		std::string copy = dir.path + "/copy";
+		spit(copy, slurp(dir.live()));
+		::chmod(copy.c_str(), 0600);
+		ASSERT_EQ(::rename(copy.c_str(), dir.live().c_str()), 0);
+		replaced.post();
+		other_done.wait();
+		ASSERT_EQ(zeltNvramConfig_set("from_first", "3"), 0);
+		EXPECT_STREQ(zeltNvramConfig_get("from_other"), "2");
+		replaced.post();
+		EXPECT_CHILD_OK(wait_child(other));
+	}));
+}
+
 // Strict seccomp allows read, write, exit and sigreturn only: any other
 // system call kills the process.
 enum class Probe { Gets, Getpid };
