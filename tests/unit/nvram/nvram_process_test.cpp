@@ -63,6 +63,54 @@ TEST(NvramProcesses, ForkedChildWithOtherPathsUsesTheirStore)
 	}));
 }
 
+TEST(NvramProcesses, ReloadAfterAnotherProcessCompactedKeepsValuesInPlace)
+{
+	StoreDir dir;
+	EXPECT_CHILD_OK(in_child(dir.live(), dir.image(), [&] {
+		ASSERT_EQ(zeltNvramConfig_set("kept", "same text"), 0);
+		ASSERT_EQ(zeltNvramConfig_set("changed", "before"), 0);
+		char *kept = zeltNvramConfig_get("kept");
+		int first = ::open(dir.live().c_str(), O_RDONLY | O_CLOEXEC);
+		EXPECT_CHILD_OK(in_child(dir.live(), dir.image(), [] {
+			// Rewrites one big value until the journal is compacted into a new file.
+			for (int i = 0; i < 600; ++i)
+				ASSERT_EQ(zeltNvramConfig_set("churn", (std::string(2000, 'c') +
+									 std::to_string(i)).c_str()),
+					  0);
+			ASSERT_EQ(zeltNvramConfig_set("changed", "after"), 0);
+		}));
+		struct stat a, b;
+		ASSERT_EQ(::fstat(first, &a), 0);
+		ASSERT_EQ(::stat(dir.live().c_str(), &b), 0);
+		EXPECT_NE(a.st_ino, b.st_ino) << "the other process never compacted";
+		::close(first);
+		EXPECT_STREQ(zeltNvramConfig_get("changed"), "after");
+		EXPECT_EQ(zeltNvramConfig_get("kept"), kept);
+		EXPECT_STREQ(kept, "same text");
+	}));
+}
+
+// Callers pass two gets to one printf; another process may change the first
+// key before the second get runs. The first text must still be readable
+// (the sanitizer build catches a freed one).
+TEST(NvramProcesses, ATextChangedByAnotherProcessStaysReadableForTheNextGets)
+{
+	StoreDir dir;
+	EXPECT_CHILD_OK(in_child(dir.live(), dir.image(), [&] {
+		const std::string old_value(200, 'o');
+		ASSERT_EQ(zeltNvramConfig_set("lan_ifname", old_value.c_str()), 0);
+		ASSERT_EQ(zeltNvramConfig_set("lan_ipaddr", "192.168.1.1"), 0);
+		const char *first = zeltNvramConfig_get("lan_ifname");
+		EXPECT_CHILD_OK(in_child(dir.live(), dir.image(), [] {
+			ASSERT_EQ(zeltNvramConfig_set("lan_ifname", "br-lan"), 0);
+		}));
+		const char *second = zeltNvramConfig_get("lan_ipaddr");
+		EXPECT_EQ(std::string(first), old_value);
+		EXPECT_STREQ(second, "192.168.1.1");
+		EXPECT_STREQ(zeltNvramConfig_get("lan_ifname"), "br-lan");
+	}));
+}
+
 TEST(NvramProcesses, ConcurrentWritersLoseNoUpdate)
 {
 	StoreDir dir;
