@@ -59,10 +59,14 @@ int zeltNvramConfig_set(const char *key, const char *value)
 	if (!key || !value)
 		return -1;
 	return guarded(__func__, -1, [&] {
-		// Copied first: value may point into the store (set(a, get(b))),
-		// and catching up with other processes may replace that text.
-		std::string k(key), v(value);
-		if (!valid_key(k) || !valid_value(v))
+		// Lengths checked before copying a hostile megabyte text. Copied
+		// first: value may point into the store (set(a, get(b))), and
+		// catching up with other processes may replace that text.
+		size_t klen = strnlen(key, kMaxKey + 1), vlen = strnlen(value, kMaxValue + 1);
+		if (klen > kMaxKey || vlen > kMaxValue)
+			return -1;
+		std::string k(key, klen), v(value, vlen);
+		if (!valid_key(k))
 			return -1;
 		return Store::instance().write(k, v);
 	});
@@ -98,7 +102,7 @@ int zeltNvramConfig_unset(const char *key)
 	if (!key)
 		return -1;
 	return guarded(__func__, -1, [&] {
-		std::string k(key);
+		std::string k(key, strnlen(key, kMaxKey + 1));
 		if (!valid_key(k))
 			return -1;
 		return Store::instance().write(k, std::nullopt);
