@@ -1,6 +1,6 @@
 // The NVRAM store against a plain in-process map: get of a present key
 // among 2,000, set, and commit of 2,000 keys. The store runs in a private
-// temp folder (ZELT_NVRAM_LIVE / ZELT_NVRAM_IMAGE).
+// temp folder under $TMPDIR or /tmp (ZELT_NVRAM_LIVE / ZELT_NVRAM_IMAGE).
 #include "zelt_nvram.h"
 
 #include <benchmark/benchmark.h>
@@ -93,12 +93,13 @@ BENCHMARK(BM_NvramCommit2000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-	char tmpl[] = "/tmp/zelt_nvram_bench.XXXXXX";
-	if (!mkdtemp(tmpl)) {
+	// TMPDIR=/dev/shm measures the store on tmpfs, as on the router.
+	const char *tmp = std::getenv("TMPDIR");
+	std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/zelt_nvram_bench.XXXXXX";
+	if (!mkdtemp(dir.data())) {
 		std::perror("mkdtemp");
 		return 1;
 	}
-	std::string dir = tmpl;
 	setenv("ZELT_NVRAM_LIVE", (dir + "/live").c_str(), 1);
 	setenv("ZELT_NVRAM_IMAGE", (dir + "/flash/nvram.img").c_str(), 1);
 	benchmark::Initialize(&argc, argv);
