@@ -112,7 +112,10 @@ bool Store::reattach(bool retry_now)
 	}
 	auto next = LiveFile::open(live_path_, image_path_);
 	if (!next) {
+		// Readers go on with the last state they saw and try again once a
+		// second (writers at every call), not at every get.
 		live_.reset();
+		reload_ = false;
 		next_retry_ = coarse_seconds() + 1;
 		return false;
 	}

@@ -20,6 +20,13 @@ int usage()
 	return 1;
 }
 
+// The store's own key rule (its header): bad keys are bad input, told apart
+// from a store that cannot be written.
+bool valid_key(const std::string &key)
+{
+	return !key.empty() && key.size() <= 255 && key.find_first_of("=\n") == std::string::npos;
+}
+
 int print_entry(const char *key, const char *value, void *)
 {
 	std::fputs(key, stdout);
@@ -55,19 +62,19 @@ int main(int argc, char **argv)
 	}
 	if (verb == "set" && argc == 3) {
 		const char *eq = std::strchr(arg, '=');
-		if (!eq || eq == arg)
+		std::string key = eq ? std::string(arg, eq) : "";
+		if (!valid_key(key))
 			return usage();
-		std::string key(arg, eq);
 		if (zeltNvramConfig_set(key.c_str(), eq + 1) != 0) {
 			std::fprintf(stderr, "nvram: cannot set %s\n", key.c_str());
-			return usage();
+			return 1;
 		}
 		return 0;
 	}
-	if (verb == "unset" && argc == 3 && *arg) {
+	if (verb == "unset" && argc == 3 && valid_key(arg)) {
 		if (zeltNvramConfig_unset(arg) != 0) {
 			std::fprintf(stderr, "nvram: cannot unset %s\n", arg);
-			return usage();
+			return 1;
 		}
 		return 0;
 	}

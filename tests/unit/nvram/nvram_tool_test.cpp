@@ -94,5 +94,32 @@ TEST(NvramTool, BadInputPrintsUsageExitsOneAndChangesNothing)
 	EXPECT_FALSE(exists(dir.image()));
 }
 
+TEST(NvramTool, AStoreThatCannotBeOpenedFailsAsSuchNotAsBadInput)
+{
+	StoreDir dir;
+	ASSERT_EQ(::mkdir(dir.live().c_str(), 0700), 0); // a folder where the live file belongs
+	struct Case {
+		std::vector<std::string> args;
+		int code;
+		const char *err;
+		std::string out;
+	} cases[] = {
+		{{"set", "a=1"}, 1, "cannot set a", ""},
+		{{"unset", "a"}, 1, "cannot unset a", ""},
+		{{"commit"}, 1, "commit failed", ""},
+		{{"get", "a"}, 0, "cannot open", "\n"},
+		{{"show"}, 0, "cannot open", ""},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(joined(c.args));
+		ToolRun r = run_tool(dir, c.args);
+		EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == c.code) << describe(r.status);
+		EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+		EXPECT_EQ(r.err.find("usage"), std::string::npos) << r.err;
+		EXPECT_EQ(r.out, c.out);
+	}
+	EXPECT_FALSE(exists(dir.image()));
+}
+
 } // namespace
 } // namespace zelt::test::nvram
