@@ -174,7 +174,7 @@ int sys_set_timezone(void)
 {
 	return c_boundary(-1, [&] {
 		std::string tz = current_tz_string();
-		std::printf("%s(%d), TZ='%s'\n", __func__, __LINE__, tz.c_str());
+		std::printf("%s(%d), TZ='%s'\n", "sys_set_timezone", __LINE__, tz.c_str());
 		std::fflush(stdout);
 		write_tz_file(tz);
 		return setenv("TZ", tz.c_str(), 1);
@@ -185,7 +185,7 @@ int setTimezone(void)
 {
 	return c_boundary(-1, [&] {
 		std::string tz = current_tz_string();
-		console_printf("%s(%d), TZ='%s' into /tmp/TZ \n", __func__, __LINE__, tz.c_str());
+		console_printf("%s(%d), TZ='%s' into /tmp/TZ \n", "setTimezone", __LINE__, tz.c_str());
 		write_tz_file(tz);
 		return run_command("date -k");
 	});
