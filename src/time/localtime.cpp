@@ -192,28 +192,33 @@ int week_rule_day(int mon, int week, int x, const struct tm &today)
 	return day;
 }
 
+std::optional<DstPoints> dst_points(const struct tm &now, int64_t offset, int index,
+				   std::string_view dst_range)
+{
+	if (auto r = parse_dst_range(dst_range))
+		return DstPoints{transition(r->start, now, r->weekday_form),
+				 transition(r->end, now, r->weekday_form)};
+	for (const auto &b : kBuiltinRules)
+		if (offset >= b.lo && offset <= b.hi) {
+			if (b.off_for_index9 && index == 9)
+				return std::nullopt;
+			return DstPoints{transition(b.start, now), transition(b.end, now)};
+		}
+	return std::nullopt;
+}
+
+bool between(const DstPoints &p, const struct tm &now)
+{
+	// Exactly at either point is standard time.
+	if (compare_tm(p.start, p.end) <= 0)
+		return compare_tm(p.start, now) < 0 && compare_tm(now, p.end) < 0;
+	return compare_tm(now, p.start) > 0 || compare_tm(now, p.end) < 0;
+}
+
 bool in_dst(const struct tm &now, int64_t offset, int index, std::string_view dst_range)
 {
-	struct tm start, end;
-	if (auto r = parse_dst_range(dst_range)) {
-		start = transition(r->start, now, r->weekday_form);
-		end = transition(r->end, now, r->weekday_form);
-	} else {
-		const BuiltinRule *rule = nullptr;
-		for (const auto &b : kBuiltinRules)
-			if (offset >= b.lo && offset <= b.hi) {
-				rule = &b;
-				break;
-			}
-		if (!rule || (rule->off_for_index9 && index == 9))
-			return false;
-		start = transition(rule->start, now);
-		end = transition(rule->end, now);
-	}
-	// Exactly at either point is standard time.
-	if (compare_tm(start, end) <= 0)
-		return compare_tm(start, now) < 0 && compare_tm(now, end) < 0;
-	return compare_tm(now, start) > 0 || compare_tm(now, end) < 0;
+	auto p = dst_points(now, offset, index, dst_range);
+	return p && between(*p, now);
 }
 
 struct tm local_time(time_t t, int zone, int dst, int index, std::string_view dst_range)
@@ -224,6 +229,67 @@ struct tm local_time(time_t t, int zone, int dst, int index, std::string_view ds
 	struct tm out = breakdown(u);
 	if (dst == 1 && in_dst(out, offset, index, dst_range))
 		out = breakdown(u + 3600);
+	return out;
+}
+
+} // namespace zelt::time
+
+namespace zelt::time {
+
+namespace {
+
+bool same_day(const struct tm &a, const struct tm &b)
+{
+	return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday;
+}
+
+} // namespace
+
+struct tm LocalTimeCache::convert(time_t t, int zone, int dst, int index, std::string_view dst_range)
+{
+	if (!key_valid_ || zone != zone_ || dst != dst_ || index != index_ || dst_range != range_) {
+		zone_ = zone;
+		dst_ = dst;
+		index_ = index;
+		range_.assign(dst_range);
+		key_valid_ = true;
+		rule_day_valid_ = false;
+	}
+	int64_t offset = zone_offset(zone);
+	uint32_t u = static_cast<uint32_t>(static_cast<uint64_t>(t)) +
+		     static_cast<uint32_t>(static_cast<uint64_t>(offset));
+	if (dst != 1)
+		return day_breakdown(u);
+
+	// The transition points depend on the day only (the week rule anchors on
+	// today); the decision is constant all day unless a point falls on it.
+	uint32_t day = u / 86400;
+	if (!rule_day_valid_ || day != rule_day_) {
+		struct tm today = day_breakdown(u);
+		points_ = dst_points(today, offset, index, range_);
+		per_call_ = points_ && (same_day(points_->start, today) || same_day(points_->end, today));
+		day_in_dst_ = points_ && between(*points_, today);
+		rule_day_ = day;
+		rule_day_valid_ = true;
+	}
+	bool in = per_call_ ? between(*points_, day_breakdown(u)) : day_in_dst_;
+	return day_breakdown(in ? u + 3600 : u);
+}
+
+struct tm LocalTimeCache::day_breakdown(uint32_t u)
+{
+	uint32_t day = u / 86400;
+	if (!bd_valid_ || day != bd_day_) {
+		bd_ = breakdown(u);
+		bd_day_ = day;
+		bd_valid_ = true;
+		return bd_;
+	}
+	struct tm out = bd_;
+	uint32_t s = u % 86400;
+	out.tm_hour = static_cast<int>(s / 3600);
+	out.tm_min = static_cast<int>(s / 60 % 60);
+	out.tm_sec = static_cast<int>(s % 60);
 	return out;
 }
 

@@ -62,6 +62,15 @@ std::optional<DstRange> parse_dst_range(std::string_view text);
 // today's weekday and day of month.
 int week_rule_day(int mon, int week, int x, const struct tm &today);
 
+// The DST points of the current year as broken-down local standard times,
+// or nullopt when the settings give no DST.
+struct DstPoints {
+	struct tm start, end;
+};
+std::optional<DstPoints> dst_points(const struct tm &now, int64_t offset, int index,
+				   std::string_view dst_range);
+// Whether standard local time now lies strictly between the points.
+bool between(const DstPoints &p, const struct tm &now);
 // Whether standard local time now lies inside daylight saving.
 bool in_dst(const struct tm &now, int64_t offset, int index, std::string_view dst_range);
 
@@ -72,6 +81,28 @@ inline struct tm local_time(time_t t, const ZoneSettings &s)
 {
 	return local_time(t, s.zone, s.dst, s.index, s.dst_range);
 }
+
+// local_time with memory of the last settings and day: same results, but on
+// time-ordered instants the DST rule is evaluated once per day. Any change
+// of the settings is noticed (they are compared on every call).
+class LocalTimeCache {
+public:
+	struct tm convert(time_t t, int zone, int dst, int index, std::string_view dst_range);
+
+private:
+	struct tm day_breakdown(uint32_t u);
+
+	bool key_valid_ = false;
+	int zone_ = 0, dst_ = 0, index_ = 0;
+	std::string range_;
+	bool rule_day_valid_ = false;
+	uint32_t rule_day_ = 0;
+	std::optional<DstPoints> points_;
+	bool per_call_ = false, day_in_dst_ = false;
+	bool bd_valid_ = false;
+	uint32_t bd_day_ = 0;
+	struct tm bd_ = {};
+};
 
 // The POSIX TZ string of the settings (at most 99 characters).
 constexpr size_t kTzMax = 99;

@@ -116,7 +116,10 @@ void my_localtimebytz_r(const time_t *t, struct tm *out, int zone, int dst)
 	int index = nvram_int("timezone_index");
 	if (!t || !out)
 		return;
-	*out = local_time(*t, zone, dst, index, dst == 1 ? dst_range_setting() : std::string_view());
+	// One converter per thread: callers run one thread, but nothing breaks
+	// if they do not.
+	thread_local LocalTimeCache cache;
+	*out = cache.convert(*t, zone, dst, index, dst == 1 ? dst_range_setting() : std::string_view());
 }
 
 struct tm *my_localtime_r(const time_t *t, struct tm *out)

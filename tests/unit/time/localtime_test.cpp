@@ -460,3 +460,52 @@ TEST(LocalTime, WholeRangeOfTimeValuesAndHostileZones)
 }
 
 } // namespace
+
+namespace {
+
+// The cached converter gives local_time's results on every call: time-ordered
+// and random instants, across transitions, with the settings changing.
+TEST(LocalTimeCache, SameResultsAsTheComputationAndNoticesChanges)
+{
+	struct Setting {
+		int zone, dst, index;
+		const char *range;
+	} settings[] = {
+		{-5, 1, 0, ""},  {-5, 1, 9, ""}, {1, 1, 0, ""},  {10, 1, 0, ""},
+		{0, 1, 0, "M5.1/00:00:00,M5.30/12:30:00"},   {0, 1, 0, "M9.1/00:00:00,M2.20/00:00:00"},
+		{8, 1, 0, "M2.2.0/02:00:00,M10.1.0/02:00:00"}, {8, 0, 0, ""}, {55, 1, 0, ""},
+	};
+	zelt::time::LocalTimeCache cache;
+	// Time-ordered through 2021 in odd steps, switching settings now and then.
+	int64_t t = 1609459200 - 86400;
+	for (int i = 0; t < 1640995200 + 86400; ++i) {
+		const auto &s = settings[(i / 5000) % std::size(settings)];
+		struct tm got = cache.convert(static_cast<time_t>(t), s.zone, s.dst, s.index, s.range);
+		struct tm want = local_time(static_cast<time_t>(t), s.zone, s.dst, s.index, s.range);
+		ASSERT_EQ(show(got), show(want)) << "t=" << t << " zone " << s.zone << " '" << s.range << "'";
+		t += 997;
+	}
+	// Second by second over every transition of the settings in 2021 (the
+	// points in local standard time, as seconds read as UTC).
+	for (const auto &s : settings)
+		for (int64_t base : {1615687200LL, 1636250400LL, 1616896800LL, 1635645600LL, 1622505600LL,
+				     1625056200LL, 1633046400LL, 1616198400LL})
+			for (int64_t d = -3700; d <= 3700; ++d) {
+				int64_t x = base - zone_offset(s.zone) + d;
+				struct tm got = cache.convert(static_cast<time_t>(x), s.zone, s.dst, s.index, s.range);
+				struct tm want = local_time(static_cast<time_t>(x), s.zone, s.dst, s.index, s.range);
+				ASSERT_EQ(show(got), show(want)) << "t=" << x << " zone " << s.zone;
+			}
+	// Random instants and settings: no order to lean on.
+	std::mt19937_64 rng(3);
+	std::uniform_int_distribution<int64_t> any(0, k2100 - 1);
+	for (int i = 0; i < 100000; ++i) {
+		const auto &s = settings[rng() % std::size(settings)];
+		int64_t x = any(rng);
+		struct tm got = cache.convert(static_cast<time_t>(x), s.zone, s.dst, s.index, s.range);
+		struct tm want = local_time(static_cast<time_t>(x), s.zone, s.dst, s.index, s.range);
+		ASSERT_EQ(show(got), show(want)) << "t=" << x << " zone " << s.zone;
+	}
+}
+
+} // namespace
