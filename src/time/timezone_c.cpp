@@ -116,10 +116,14 @@ void my_localtimebytz_r(const time_t *t, struct tm *out, int zone, int dst)
 	int index = nvram_int("timezone_index");
 	if (!t || !out)
 		return;
-	// One converter per thread: callers run one thread, but nothing breaks
-	// if they do not.
-	thread_local LocalTimeCache cache;
-	*out = cache.convert(*t, zone, dst, index, dst == 1 ? dst_range_setting() : std::string_view());
+	c_boundary(0, [&] {
+		// One converter per thread: callers run one thread, but nothing
+		// breaks if they do not.
+		thread_local LocalTimeCache cache;
+		std::string_view range = dst == 1 ? dst_range_setting() : std::string_view();
+		*out = cache.convert(*t, zone, dst, index, range);
+		return 0;
+	});
 }
 
 struct tm *my_localtime_r(const time_t *t, struct tm *out)

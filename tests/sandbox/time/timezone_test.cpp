@@ -6,9 +6,9 @@
 #include "zelt/timezone.h"
 #include "zelt_nvram.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <sys/syscall.h>
 #include <sys/time.h>
@@ -19,6 +19,33 @@ using namespace zelt::test;
 namespace {
 
 class TimeZone : public SandboxTest {};
+
+// "name(<digits>)rest": a message that carries its source line.
+bool is_message(const std::string &text, const std::string &name, const std::string &rest)
+{
+	std::string open = name + "(";
+	if (text.compare(0, open.size(), open) != 0)
+		return false;
+	size_t i = open.size(), digits = 0;
+	while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+		++i, ++digits;
+	return digits > 0 && text.compare(i, std::string::npos, ")" + rest) == 0;
+}
+
+// "date MMDDhhmmYYYY.ss" with plausible fields.
+bool is_date_line(const std::string &line)
+{
+	if (line.size() != 20 || line.compare(0, 5, "date ") != 0 || line[17] != '.')
+		return false;
+	for (size_t i = 5; i < line.size(); ++i)
+		if (i != 17 && !std::isdigit(static_cast<unsigned char>(line[i])))
+			return false;
+	int mon = std::stoi(line.substr(5, 2)), day = std::stoi(line.substr(7, 2));
+	int hour = std::stoi(line.substr(9, 2)), min = std::stoi(line.substr(11, 2));
+	int sec = std::stoi(line.substr(18, 2));
+	return mon >= 1 && mon <= 12 && day >= 1 && day <= 31 && hour < 24 && min < 60 && sec < 60 &&
+	       line.compare(13, 2, "20") == 0;
+}
 
 struct timezone kernel_zone()
 {
@@ -48,10 +75,7 @@ TEST_F(TimeZone, SysSetTimezoneWritesTheFileAndTheEnvironment)
 		testing::internal::CaptureStdout();
 		EXPECT_EQ(sys_set_timezone(), 0);
 		std::string out = testing::internal::GetCapturedStdout();
-		EXPECT_TRUE(std::regex_match(out, std::regex(std::string("sys_set_timezone\\(\\d+\\), TZ='") +
-							     std::regex_replace(c.want, std::regex("[+.]"), "\\$&") +
-							     "'\n")))
-			<< out;
+		EXPECT_TRUE(is_message(out, "sys_set_timezone", std::string(", TZ='") + c.want + "'\n")) << out;
 		EXPECT_EQ(read_text("/tmp/TZ"), std::string(c.want) + "\n");
 		ASSERT_NE(getenv("TZ"), nullptr);
 		EXPECT_STREQ(getenv("TZ"), c.want);
@@ -66,8 +90,7 @@ TEST_F(TimeZone, SetTimezoneWritesTheFileAndRunsDateK)
 	EXPECT_EQ(read_text("/tmp/TZ"), "GMT-8\n");
 	EXPECT_EQ(command_log(), std::vector<std::string>{"date -k"});
 	EXPECT_TRUE(WIFEXITED(st)) << st;
-	EXPECT_TRUE(std::regex_match(read_text("/dev/console"),
-				     std::regex("setTimezone\\(\\d+\\), TZ='GMT-8' into /tmp/TZ \n")))
+	EXPECT_TRUE(is_message(read_text("/dev/console"), "setTimezone", ", TZ='GMT-8' into /tmp/TZ \n"))
 		<< read_text("/dev/console");
 }
 
@@ -134,9 +157,7 @@ TEST_F(TimeZone, NtpDateReplaceRunsDateWithTheBuildStamp)
 	EXPECT_EQ(ntpDateReplace(), 0);
 	auto log = command_log();
 	ASSERT_EQ(log.size(), 1u);
-	EXPECT_TRUE(std::regex_match(log[0], std::regex("date (0[1-9]|1[0-2])(0[1-9]|[12][0-9]|3[01])"
-							"([01][0-9]|2[0-3])[0-5][0-9]20[0-9][0-9]\\.[0-5][0-9]")))
-		<< log[0];
+	EXPECT_TRUE(is_date_line(log[0])) << log[0];
 	// The clock is not the sandbox's to set.
 	EXPECT_LE(std::labs(static_cast<long>(time(nullptr) - before)), 5);
 }
