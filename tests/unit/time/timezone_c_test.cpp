@@ -237,3 +237,44 @@ TEST(Uptime, SecondsSinceBoot)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ZoneSettingsTest, HostileStoredSettingsNeverCrash)
+{
+	const std::string huge(8000, '7');
+	const std::string valid = "M5.1/00:00:00,M7.1/00:00:00";
+	const char *zones[] = {"", "2147483648", "-2147483649", "99999999999999999999", "+-3", "0x10", "\x01\xff",
+			       huge.c_str()};
+	const std::string ranges[] = {"", huge, valid + huge, std::string(300, 'M'), "M1.1.1/1:1:1,M"};
+	for (const char *z : zones)
+		for (const auto &r : ranges) {
+			set("time_zone", z);
+			set("schedule_daylightadjust", "1");
+			set("timezone_index", z);
+			set("time_zone_x", z);
+			set("dst_range", r.c_str());
+			struct tm out;
+			ASSERT_EQ(my_localtime_r(&kJuly2021, &out), &out);
+			EXPECT_GE(out.tm_mday, 1);
+			char buf[128];
+			int n = getTimeZoneString(buf, sizeof buf);
+			EXPECT_GE(n, 0);
+			EXPECT_LE(n, 99);
+			EXPECT_EQ(std::strlen(buf), static_cast<size_t>(n));
+			char idx[4];
+			EXPECT_STREQ(getTimeZoneIndex(idx), "18");
+			struct tm l = utc(kJuly2021);
+			(void)my_mktime_bytimezone(&l);
+		}
+	// A valid range followed by junk still counts (the first 255 characters).
+	set("time_zone", "+8");
+	set("timezone_index", "");
+	set("time_zone_x", "");
+	set("dst_range", (valid + huge).c_str());
+	struct tm out;
+	my_localtime_r(&kJuly2021, &out);
+	EXPECT_EQ(show(out), show(utc(kJuly2021 + 9 * 3600)));
+}
+
+} // namespace
