@@ -12,10 +12,11 @@ ZELT_BEGIN_DECLS
 
 /*
  * The configuration record as this library reads and writes it: these
- * fields in this order, with the C compiler's natural alignment (no
- * packing; 4 bytes of padding after limit_type and after restart_day, 56
- * bytes in all on the router's ABIs). Settings the daemon keeps beyond
- * these follow warning_state.
+ * fields, in this order, at their given widths, with the C compiler's
+ * natural alignment (no packing: 4 bytes of padding after limit_type and
+ * after restart_day, 56 bytes in all on the router's 64-bit and 32-bit ARM
+ * ABIs). Only these fields are declared; the daemon's record starts with
+ * them.
  */
 struct traffic_meter_conf {
 	int32_t limit_type;          /* 1: connection-time limit, else volume */
