@@ -577,12 +577,14 @@ UCI_API int uci_revert(uci_context *ctx, uci_ptr *ptr)
 				}
 				// Lines it cannot read stay as they are; the others
 				// still go (the platform's revert gives up at one).
-				if (!drop)
+				// A package tuple clears the whole file.
+				if (!drop && has_section)
 					kept.append(text, r.record_start(), r.mem_offset() - r.record_start());
 			}
 			if (::ftruncate(fd.get(), 0) != 0 || ::lseek(fd.get(), 0, SEEK_SET) != 0 ||
 			    !write_all(fd.get(), kept))
 				fail(UCI_ERR_IO);
+			fd.reset(); // unlocked before the reload reads it
 		}
 		package_free(p);
 		ptr->p = nullptr;
