@@ -11,6 +11,8 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace uci {
 
@@ -84,6 +86,16 @@ void option_free(uci_option *o);
 void delta_list_free(uci_list *list);
 void delta_add(uci_list *list, uci_command cmd, const char *section, const char *option,
 	       const char *value);
+
+// Lookup index of a package's sections (index.cpp); keys view into the
+// sections' own texts, so any change to them drops the index.
+struct SectionIndex {
+	std::vector<uci_section *> all;
+	std::unordered_map<std::string_view, std::vector<uci_section *>> by_type;
+	std::unordered_map<std::string_view, uci_section *> by_name;
+};
+SectionIndex &section_index(uci_package *p);
+void index_drop(uci_package *p);
 
 // Quoting as the writer does it: 'value' with each ' as '\''.
 void append_quoted(std::string &out, std::string_view value);

@@ -179,6 +179,8 @@ void op_rename(uci_context *, uci_ptr *ptr, bool record)
 		std::free(name);
 		throw;
 	}
+	if (!o)
+		index_drop(ptr->p);
 	std::free(e->name);
 	e->name = name;
 	if (o) {
@@ -195,6 +197,7 @@ void op_reorder(uci_context *, uci_section *s, int pos, bool record)
 	if (!s || !s->package)
 		fail(UCI_ERR_INVAL);
 	uci_package *p = s->package;
+	index_drop(p);
 	int old = 0;
 	uci_element *e;
 	uci_foreach_element(&p->sections, e) {

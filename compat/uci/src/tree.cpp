@@ -133,6 +133,8 @@ void option_free(uci_option *o)
 
 void section_free(uci_section *s)
 {
+	if (s->package)
+		index_drop(s->package);
 	while (!uci_list_empty(&s->options))
 		option_free(uci_to_option(list_to_element(s->options.next)));
 	list_del(&s->e.list);
@@ -149,6 +151,7 @@ void package_free(uci_package *p)
 		section_free(uci_to_section(list_to_element(p->sections.next)));
 	delta_list_free(&p->delta);
 	delta_list_free(&p->saved_delta);
+	index_drop(p);
 	list_del(&p->e.list);
 	std::free(p->path);
 	std::free(p->e.name);
@@ -213,6 +216,7 @@ uci_section *section_add(uci_package *p, std::string_view type, std::string_view
 		throw;
 	}
 	p->n_section++;
+	index_drop(p);
 	list_add_tail(&p->sections, &s->e.list);
 	return s;
 }
@@ -220,6 +224,7 @@ uci_section *section_add(uci_package *p, std::string_view type, std::string_view
 void section_retype(uci_section *s, std::string_view type)
 {
 	char *t = xstrdup(type);
+	index_drop(s->package);
 	// The platform's library re-creates a section whose type changes length,
 	// which takes one off the counter; anonymous names depend on it.
 	if (std::strlen(s->type) != type.size())
