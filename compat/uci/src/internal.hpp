@@ -83,6 +83,8 @@ void section_free(uci_section *s);
 uci_option *option_set_string(uci_section *s, std::string_view name, std::string_view value);
 uci_option *option_add_item(uci_section *s, std::string_view name, std::string_view value);
 void option_free(uci_option *o);
+void option_rename(uci_option *o, char *name); // takes the malloc'd name
+void item_free(uci_element *item);             // unlinks and frees a list item
 void delta_list_free(uci_list *list);
 void delta_add(uci_list *list, uci_command cmd, const char *section, const char *option,
 	       const char *value);
