@@ -403,7 +403,9 @@ void commit_package(uci_context *ctx, uci_package **pp, bool overwrite)
 		std::string dfile = join_path(ctx->savedir, p->e.name);
 		// Held from the read to the truncation, so a change another
 		// process saves meanwhile waits and is not cut away.
-		dfd.reset(::open(dfile.c_str(), O_RDWR | O_CLOEXEC));
+		// Created when missing, so changes saved during the commit land
+		// in the file this commit reads and clears.
+		dfd.reset(::open(dfile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, UCI_FILEMODE));
 		if (dfd.valid())
 			lock_fd(dfd.get(), LOCK_EX);
 	}

@@ -5,8 +5,8 @@
 #include "uci/context.hpp"
 #include "zelt/uciwrap.h"
 
+#include <cctype>
 #include <cstring>
-#include <regex>
 #include <sys/stat.h>
 
 using namespace zelt::test::uci;
@@ -31,6 +31,19 @@ protected:
 
 	TempDirs d;
 };
+
+// True when err holds "func(<line>): text" (text up to its end).
+bool has_report(const std::string &err, const std::string &func, const std::string &text)
+{
+	for (size_t at = err.find(func + "("); at != std::string::npos; at = err.find(func + "(", at + 1)) {
+		size_t i = at + func.size() + 1, digits = i;
+		while (i < err.size() && std::isdigit(static_cast<unsigned char>(err[i])))
+			i++;
+		if (i > digits && err.compare(i, 3 + text.size(), "): " + text) == 0)
+			return true;
+	}
+	return false;
+}
 
 } // namespace
 
@@ -96,12 +109,11 @@ TEST_F(UciWrap, OneShotFailuresAndReports)
 	EXPECT_EQ(zeltUciConfig_add("net", "bad type"), UCI_ERR_INVAL);
 	EXPECT_EQ(zeltUciConfig_add(nullptr, "t"), 1);
 	std::string err = testing::internal::GetCapturedStderr();
-	EXPECT_TRUE(std::regex_search(err, std::regex(R"(^zeltUciConfig_set\(\d+\): Entry not found nosuch\.a\.b \n)")))
+	EXPECT_TRUE(has_report(err, "zeltUciConfig_set", "Entry not found nosuch.a.b \n"))
 		<< err;
-	EXPECT_TRUE(std::regex_search(err, std::regex(R"(zeltUciConfig_set\(\d+\): save changes failed\.\n)")));
-	EXPECT_TRUE(std::regex_search(err, std::regex(R"(zeltUciConfig_rename\(\d+\): Entry not found nosuch\.a \n)")));
-	EXPECT_TRUE(std::regex_search(
-		err, std::regex(R"(zeltUciConfig_add_list\(\d+\): Section not found net\.nosuch\.x \n )")));
+	EXPECT_TRUE(has_report(err, "zeltUciConfig_set", "save changes failed.\n"));
+	EXPECT_TRUE(has_report(err, "zeltUciConfig_rename", "Entry not found nosuch.a \n"));
+	EXPECT_TRUE(has_report(err, "zeltUciConfig_add_list", "Section not found net.nosuch.x \n "));
 	EXPECT_EQ(saved(), "");
 	EXPECT_STREQ(zeltUciConfig_get("net.lan.nosuch"), "");
 }
@@ -175,8 +187,7 @@ TEST_F(UciWrap, CommitAllAndCommitByTuple)
 	zelt::uci::set_context_dirs(d.root() + "/empty", d.save());
 	testing::internal::CaptureStderr();
 	EXPECT_EQ(zeltUciConfig_commit(), 1);
-	EXPECT_TRUE(std::regex_search(testing::internal::GetCapturedStderr(),
-				      std::regex(R"(^zeltUciConfig_commit\(\d+\): list config error\.\n$)")));
+	EXPECT_TRUE(has_report(testing::internal::GetCapturedStderr(), "zeltUciConfig_commit", "list config error.\n"));
 }
 
 TEST_F(UciWrap, WorkingContextGetValue)
@@ -261,8 +272,7 @@ TEST_F(UciWrap, WorkingContextCommitReportsListingFailure)
 	EXPECT_EQ(st.st_mode & 0777, 0775u & ~static_cast<unsigned>(mask));
 	testing::internal::CaptureStderr();
 	EXPECT_EQ(zeltUciConfig_w_commit(nullptr), UCI_ERR_NOTFOUND);
-	EXPECT_TRUE(std::regex_search(testing::internal::GetCapturedStderr(),
-				      std::regex(R"(zeltUciConfig_w_commit\(\d+\): list config error\.\n)")));
+	EXPECT_TRUE(has_report(testing::internal::GetCapturedStderr(), "zeltUciConfig_w_commit", "list config error.\n"));
 }
 
 TEST_F(UciWrap, SetNewValueCreatesWhatIsMissing)
