@@ -204,7 +204,7 @@ TEST(UciFiles, ConcurrentCommittersLoseNothing)
 {
 	TempDirs d;
 	write_text(d.conf_file("p"), "config a 's'\n");
-	constexpr int kRounds = 40;
+	constexpr int kRounds = 60;
 	pid_t kids[2];
 	for (int k = 0; k < 2; k++) {
 		kids[k] = ::fork();
@@ -217,8 +217,10 @@ TEST(UciFiles, ConcurrentCommittersLoseNothing)
 				std::vector<char> buf(t.begin(), t.end());
 				buf.push_back('\0');
 				uci_ptr ptr{};
+				// Odd rounds leave the saving to the commit itself,
+				// which then runs it under the package's lock.
 				if (uci_lookup_ptr(c, &ptr, buf.data(), true) || uci_set(c, &ptr) ||
-				    uci_save(c, ptr.p) || uci_commit(c, &ptr.p, false))
+				    (i % 2 && uci_save(c, ptr.p)) || uci_commit(c, &ptr.p, false))
 					::_exit(1);
 				uci_free_context(c);
 			}
@@ -241,6 +243,54 @@ TEST(UciFiles, ConcurrentCommittersLoseNothing)
 			EXPECT_STREQ(uci_lookup_option_string(ctx.c, s, name.c_str()), "v") << name;
 		}
 	EXPECT_EQ(read_text_file(d.save_file("p")), "");
+}
+
+// Changes saved while another process commits are either merged by that
+// commit or kept for the next one, never cut away with the save file.
+TEST(UciFiles, ChangesSavedDuringACommitAreKept)
+{
+	TempDirs d;
+	std::string text;
+	for (int i = 0; i < 200; i++)
+		text += "config rule 'r" + std::to_string(i) + "'\n\toption name 'x'\n";
+	write_text(d.conf_file("p"), text);
+	constexpr int kSaves = 150;
+	pid_t saver = ::fork();
+	if (saver == 0) {
+		for (int i = 0; i < kSaves; i++) {
+			uci_context *c = uci_alloc_context();
+			uci_set_confdir(c, d.conf().c_str());
+			uci_set_savedir(c, d.save().c_str());
+			std::string t = "p.r" + std::to_string(i % 200) + ".k" + std::to_string(i) + "=v";
+			std::vector<char> buf(t.begin(), t.end());
+			buf.push_back('\0');
+			uci_ptr ptr{};
+			if (uci_lookup_ptr(c, &ptr, buf.data(), true) || uci_set(c, &ptr) || uci_save(c, ptr.p))
+				::_exit(1);
+			uci_free_context(c);
+		}
+		::_exit(0);
+	}
+	auto commit = [&] {
+		Ctx ctx(d);
+		uci_package *p = nullptr;
+		return uci_load(ctx.c, "p", &p) == UCI_OK && uci_commit(ctx.c, &p, false) == UCI_OK;
+	};
+	int st = 0;
+	while (::waitpid(saver, &st, WNOHANG) == 0)
+		EXPECT_TRUE(commit());
+	ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+	EXPECT_TRUE(commit());
+	Ctx ctx(d);
+	uci_set_savedir(ctx.c, (d.root() + "/none").c_str());
+	uci_package *p = nullptr;
+	ASSERT_EQ(uci_load(ctx.c, d.conf_file("p").c_str(), &p), UCI_OK);
+	for (int i = 0; i < kSaves; i++) {
+		std::string sec = "r" + std::to_string(i % 200), opt = "k" + std::to_string(i);
+		EXPECT_STREQ(uci_lookup_option_string(ctx.c, uci_lookup_section(ctx.c, p, sec.c_str()), opt.c_str()),
+			     "v")
+			<< opt;
+	}
 }
 
 // A commit killed at any moment leaves the old file or the new one whole.
