@@ -25,8 +25,9 @@ int commit_step(uci_context *c, const char *tuple);
 
 } // namespace zelt::uci
 
-// "function(line): " reports of the wrapper, on standard error.
-#define UCI_REPORT(...) ::zelt::uci::report(__func__, __LINE__, __VA_ARGS__)
+// "function(line): " reports of the wrapper, on standard error. func is the
+// C entry's name, taken outside any lambda (where __func__ is "operator()").
+#define UCI_REPORT(func, ...) ::zelt::uci::report((func), __LINE__, __VA_ARGS__)
 
 namespace zelt::uci {
 void report(const char *func, int line, const char *fmt, ...) __attribute__((format(printf, 3, 4)));

@@ -110,23 +110,26 @@ ZELT_API struct uci_context *ctx = nullptr;
 
 ZELT_API int zeltUciConfig_set(const char *tuple, const char *value)
 {
-	return c_boundary(1, [&] { return set_or_rename(__func__, tuple, value, false); });
+	const char *func = __func__;
+	return c_boundary(1, [&] { return set_or_rename(func, tuple, value, false); });
 }
 
 ZELT_API int zeltUciConfig_rename(const char *tuple, const char *name)
 {
-	return c_boundary(1, [&] { return set_or_rename(__func__, tuple, name, true); });
+	const char *func = __func__;
+	return c_boundary(1, [&] { return set_or_rename(func, tuple, name, true); });
 }
 
 ZELT_API char *zeltUciConfig_get(const char *tuple)
 {
+	const char *func = __func__;
 	g_get_result[0] = '\0';
 	c_boundary(0, [&] {
 		if (!tuple)
 			return 0;
 		Context c(open_context());
 		if (!c) {
-			UCI_REPORT("Out of memory\n");
+			UCI_REPORT(func, "Out of memory\n");
 			return 0;
 		}
 		std::string text = tuple;
@@ -148,6 +151,7 @@ ZELT_API int zeltUciConfig_match(const char *tuple, const char *text)
 
 ZELT_API int zeltUciConfig_add(const char *package, const char *type)
 {
+	const char *func = __func__;
 	return c_boundary(1, [&] {
 		if (!package || !type)
 			return 1;
@@ -168,7 +172,7 @@ ZELT_API int zeltUciConfig_add(const char *package, const char *type)
 			return rc;
 		rc = uci_save(c.get(), p);
 		if (rc != UCI_OK) {
-			UCI_REPORT("save changes failed.\n");
+			UCI_REPORT(func, "save changes failed.\n");
 			return rc;
 		}
 		std::printf("%s\n", s->e.name);
@@ -179,6 +183,7 @@ ZELT_API int zeltUciConfig_add(const char *package, const char *type)
 
 ZELT_API int zeltUciConfig_add_list(const char *tuple, const char *value)
 {
+	const char *func = __func__;
 	return c_boundary(1, [&] {
 		if (!tuple || !value)
 			return 1;
@@ -189,17 +194,18 @@ ZELT_API int zeltUciConfig_add_list(const char *tuple, const char *value)
 		std::string text = std::string(tuple) + "=" + value;
 		if (text.size() > kTupleMax)
 			text.resize(kTupleMax);
-		return change(__func__, tuple, text,
+		return change(func, tuple, text,
 			      [](uci_context *c, uci_ptr &ptr) { return uci_add_list(c, &ptr); });
 	});
 }
 
 ZELT_API int zeltUciConfig_delete(const char *tuple)
 {
+	const char *func = __func__;
 	return c_boundary(1, [&] {
 		if (!tuple)
 			return 1;
-		return change(__func__, tuple, tuple, [](uci_context *c, uci_ptr &ptr) {
+		return change(func, tuple, tuple, [](uci_context *c, uci_ptr &ptr) {
 			if (ptr.value && !std::isdigit(static_cast<unsigned char>(ptr.value[0])))
 				return -1;
 			return uci_delete(c, &ptr);
@@ -209,16 +215,18 @@ ZELT_API int zeltUciConfig_delete(const char *tuple)
 
 ZELT_API int zeltUciConfig_del_list(const char *tuple)
 {
+	const char *func = __func__;
 	return c_boundary(1, [&] {
 		if (!tuple)
 			return 1;
-		return change(__func__, tuple, tuple,
+		return change(func, tuple, tuple,
 			      [](uci_context *c, uci_ptr &ptr) { return uci_del_list(c, &ptr); });
 	});
 }
 
 ZELT_API int zeltUciConfig_read(const char *tuple, char *out)
 {
+	const char *func = __func__;
 	return c_boundary(1, [&] {
 		if (!tuple)
 			return 1;
@@ -233,10 +241,10 @@ ZELT_API int zeltUciConfig_read(const char *tuple, char *out)
 		uci_ptr ptr;
 		switch (look_up(c.get(), ptr, text)) {
 		case Lookup::no_entry:
-			UCI_REPORT("Entry not found %s \n", tuple);
+			UCI_REPORT(func, "Entry not found %s \n", tuple);
 			return 1;
 		case Lookup::no_section:
-			UCI_REPORT("Section not found %s \n ", tuple);
+			UCI_REPORT(func, "Section not found %s \n ", tuple);
 			return 1;
 		case Lookup::ok:
 			break;
@@ -269,6 +277,7 @@ ZELT_API int zeltUciConfig_read(const char *tuple, char *out)
 
 ZELT_API int zeltUciConfig_deleteSections(const char *package, const char *type)
 {
+	const char *func = __func__;
 	return c_boundary(1, [&] {
 		if (!package || !type)
 			return 1;
@@ -282,7 +291,7 @@ ZELT_API int zeltUciConfig_deleteSections(const char *package, const char *type)
 			return 1;
 		uci_ptr ptr;
 		if (look_up(c.get(), ptr, text) != Lookup::ok) {
-			UCI_REPORT("Entry not found %s \n", package);
+			UCI_REPORT(func, "Entry not found %s \n", package);
 			return 1;
 		}
 		int rc = 0;
@@ -305,17 +314,18 @@ ZELT_API int zeltUciConfig_deleteSections(const char *package, const char *type)
 
 ZELT_API int zeltUciConfig_commit(void)
 {
+	const char *func = __func__;
 	return c_boundary(1, [&] {
 		uci_context *c = open_context();
 		if (!c) {
-			UCI_REPORT("Out of memory\n");
+			UCI_REPORT(func, "Out of memory\n");
 			return 1;
 		}
 		::ctx = c;
 		char **list = nullptr;
 		int rc = 0;
 		if (uci_list_configs(c, &list) != UCI_OK) {
-			UCI_REPORT("list config error.\n");
+			UCI_REPORT(func, "list config error.\n");
 			rc = 1;
 		} else {
 			// A failed package does not stop the others.
@@ -332,12 +342,13 @@ ZELT_API int zeltUciConfig_commit(void)
 
 ZELT_API int zeltUciConfig_commitbytuple(const char *tuple)
 {
+	const char *func = __func__;
 	return c_boundary(1, [&] {
 		if (!tuple)
 			return 1;
 		Context c(open_context());
 		if (!c) {
-			UCI_REPORT("Out of memory\n");
+			UCI_REPORT(func, "Out of memory\n");
 			return 1;
 		}
 		return commit_step(c.get(), tuple) == UCI_OK ? 0 : 1;

@@ -291,6 +291,7 @@ ZELT_API int zeltUciConfig_w_delete_value(const char *tuple, const char *value)
 
 ZELT_API int zeltUciConfig_w_commit(const char *package)
 {
+	const char *func = __func__;
 	if (!g_work)
 		return 2;
 	return c_boundary(kNoMem, [&] {
@@ -299,7 +300,7 @@ ZELT_API int zeltUciConfig_w_commit(const char *package)
 		char **list = nullptr;
 		int rc = uci_list_configs(g_work, &list);
 		if (rc != UCI_OK) {
-			UCI_REPORT("list config error.\n");
+			UCI_REPORT(func, "list config error.\n");
 			return rc;
 		}
 		for (char **n = list; *n; n++) {

@@ -403,7 +403,9 @@ void commit_package(uci_context *ctx, uci_package **pp, bool overwrite)
 		std::string dfile = join_path(ctx->savedir, p->e.name);
 		// Held from the read to the truncation, so a change another
 		// process saves meanwhile waits and is not cut away.
-		dfd.reset(::open(dfile.c_str(), O_RDWR | O_CLOEXEC));
+		// Created when missing, so changes saved during the commit land
+		// in the file this commit reads and clears.
+		dfd.reset(::open(dfile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, UCI_FILEMODE));
 		if (dfd.valid())
 			lock_fd(dfd.get(), LOCK_EX);
 	}
@@ -577,12 +579,14 @@ UCI_API int uci_revert(uci_context *ctx, uci_ptr *ptr)
 				}
 				// Lines it cannot read stay as they are; the others
 				// still go (the platform's revert gives up at one).
-				if (!drop)
+				// A package tuple clears the whole file.
+				if (!drop && has_section)
 					kept.append(text, r.record_start(), r.mem_offset() - r.record_start());
 			}
 			if (::ftruncate(fd.get(), 0) != 0 || ::lseek(fd.get(), 0, SEEK_SET) != 0 ||
 			    !write_all(fd.get(), kept))
 				fail(UCI_ERR_IO);
+			fd.reset(); // unlocked before the reload reads it
 		}
 		package_free(p);
 		ptr->p = nullptr;

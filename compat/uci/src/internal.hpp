@@ -11,6 +11,8 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace uci {
 
@@ -81,9 +83,21 @@ void section_free(uci_section *s);
 uci_option *option_set_string(uci_section *s, std::string_view name, std::string_view value);
 uci_option *option_add_item(uci_section *s, std::string_view name, std::string_view value);
 void option_free(uci_option *o);
+void option_rename(uci_option *o, char *name); // takes the malloc'd name
+void item_free(uci_element *item);             // unlinks and frees a list item
 void delta_list_free(uci_list *list);
 void delta_add(uci_list *list, uci_command cmd, const char *section, const char *option,
 	       const char *value);
+
+// Lookup index of a package's sections (index.cpp); keys view into the
+// sections' own texts, so any change to them drops the index.
+struct SectionIndex {
+	std::vector<uci_section *> all;
+	std::unordered_map<std::string_view, std::vector<uci_section *>> by_type;
+	std::unordered_map<std::string_view, uci_section *> by_name;
+};
+SectionIndex &section_index(uci_package *p);
+void index_drop(uci_package *p);
 
 // Quoting as the writer does it: 'value' with each ' as '\''.
 void append_quoted(std::string &out, std::string_view value);

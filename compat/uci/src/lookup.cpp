@@ -66,22 +66,20 @@ uci_section *resolve_extended(uci_package *p, std::string_view sec, bool *bad)
 		n = n * 10 + (c - '0');
 	}
 	*bad = false;
-	auto matches = [&](uci_section *s) { return type.empty() || type == s->type; };
-	uci_element *e;
-	if (neg) {
-		long count = 0;
-		uci_foreach_element(&p->sections, e)
-			count += matches(uci_to_section(e));
-		n = count - n;
-		if (n < 0)
+	SectionIndex &idx = section_index(p);
+	const std::vector<uci_section *> *list = &idx.all;
+	if (!type.empty()) {
+		auto it = idx.by_type.find(type);
+		if (it == idx.by_type.end())
 			return nullptr;
+		list = &it->second;
 	}
-	uci_foreach_element(&p->sections, e) {
-		uci_section *s = uci_to_section(e);
-		if (matches(s) && n-- == 0)
-			return s;
-	}
-	return nullptr;
+	long count = static_cast<long>(list->size());
+	if (neg)
+		n = count - n;
+	if (n < 0 || n >= count)
+		return nullptr;
+	return (*list)[static_cast<size_t>(n)];
 }
 
 } // namespace
@@ -116,7 +114,9 @@ void lookup_in(uci_context *ctx, uci_ptr *ptr, bool extended)
 		if (s)
 			ptr->section = s->e.name;
 	} else if (!s) {
-		s = section_find(p, ptr->section);
+		SectionIndex &idx = section_index(p);
+		auto it = idx.by_name.find(ptr->section);
+		s = it == idx.by_name.end() ? nullptr : it->second;
 	}
 	if (!s)
 		return;

@@ -101,9 +101,7 @@ void op_del_list(uci_context *, uci_ptr *ptr, bool record)
 	uci_element *e, *tmp;
 	uci_foreach_element_safe(&o->v.list, tmp, e) {
 		if (value == e->name) {
-			list_del(&e->list);
-			std::free(e->name);
-			std::free(e);
+			item_free(e);
 		}
 	}
 	ptr->o = o;
@@ -133,9 +131,7 @@ int op_delete(uci_context *, uci_ptr *ptr, bool record)
 		uci_foreach_element(&o->v.list, e) {
 			if (idx-- == 0) {
 				record_delta(p, record, UCI_CMD_REMOVE, s->e.name, o->e.name, ptr->value);
-				list_del(&e->list);
-				std::free(e->name);
-				std::free(e);
+				item_free(e);
 				ptr->last = &o->e;
 				return 0;
 			}
@@ -179,8 +175,13 @@ void op_rename(uci_context *, uci_ptr *ptr, bool record)
 		std::free(name);
 		throw;
 	}
-	std::free(e->name);
-	e->name = name;
+	if (o) {
+		option_rename(o, name);
+	} else {
+		index_drop(ptr->p);
+		std::free(e->name);
+		e->name = name;
+	}
 	if (o) {
 		ptr->option = name;
 	} else {
@@ -195,6 +196,7 @@ void op_reorder(uci_context *, uci_section *s, int pos, bool record)
 	if (!s || !s->package)
 		fail(UCI_ERR_INVAL);
 	uci_package *p = s->package;
+	index_drop(p);
 	int old = 0;
 	uci_element *e;
 	uci_foreach_element(&p->sections, e) {

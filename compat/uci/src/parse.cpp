@@ -48,7 +48,11 @@ bool Reader::more() { return read_into(true); }
 
 namespace {
 
-inline bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// The C locale's isspace: blank, \t \n \v \f \r.
+inline bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Bytes that end a run of plain text outside quotes.
+inline bool is_special(char c) { return is_space(c) || c == '#' || c == ';' || c == '\'' || c == '"' || c == '\\'; }
 
 void skip_space(Reader &r)
 {
@@ -62,10 +66,15 @@ void read_single(Reader &r, std::string &out)
 	for (;;) {
 		if (r.at_end() && !r.more())
 			throw ParseFail{"EOF with unterminated '"};
-		char c = r.buf[r.pos++];
-		if (c == '\'')
-			return;
-		out += c;
+		size_t q = r.buf.find('\'', r.pos);
+		if (q == std::string::npos) {
+			out.append(r.buf, r.pos, std::string::npos);
+			r.pos = r.buf.size();
+			continue;
+		}
+		out.append(r.buf, r.pos, q - r.pos);
+		r.pos = q + 1;
+		return;
 	}
 }
 
@@ -139,7 +148,10 @@ bool next_word(Reader &r, std::string &out)
 			out += c;
 		} else {
 			after_quote = false;
-			out += c;
+			size_t start = r.pos - 1;
+			while (!r.at_end() && !is_special(r.buf[r.pos]))
+				r.pos++;
+			out.append(r.buf, start, r.pos - start);
 		}
 	}
 	return true;

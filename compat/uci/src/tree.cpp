@@ -24,12 +24,51 @@ char *xstrdup(std::string_view s)
 	return p;
 }
 
+namespace {
+
+inline bool is_alnum(unsigned char c)
+{
+	return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// name == text without measuring text first.
+inline bool same_name(const char *text, std::string_view name)
+{
+	size_t i = 0;
+	for (; i < name.size(); i++)
+		if (text[i] != name[i] || !text[i])
+			return false;
+	return text[i] == '\0';
+}
+
+// Allocates a structure with a text stored right after it (one block).
+template <typename T>
+T *alloc_with_text(std::string_view text, char **slot)
+{
+	auto *t = static_cast<T *>(xcalloc(sizeof(T) + text.size() + 1));
+	char *dst = reinterpret_cast<char *>(t) + sizeof(T);
+	std::memcpy(dst, text.data(), text.size());
+	dst[text.size()] = '\0';
+	*slot = dst;
+	return t;
+}
+
+// Frees an element's name unless it is stored inline after the structure.
+template <typename T>
+void free_name(T *t, char *name)
+{
+	if (name != reinterpret_cast<char *>(t) + sizeof(T))
+		std::free(name);
+}
+
+} // namespace
+
 bool valid_name(std::string_view s)
 {
 	if (s.empty())
 		return false;
 	for (unsigned char c : s)
-		if (!(std::isalnum(c) && c < 128) && c != '_')
+		if (!is_alnum(c) && c != '_')
 			return false;
 	return true;
 }
@@ -49,7 +88,7 @@ bool valid_package(std::string_view s)
 	if (s.empty())
 		return false;
 	for (unsigned char c : s)
-		if (!(std::isalnum(c) && c < 128) && c != '_' && c != '-')
+		if (!is_alnum(c) && c != '_' && c != '-')
 			return false;
 	return true;
 }
@@ -114,25 +153,37 @@ void delta_add(uci_list *list, uci_command cmd, const char *section, const char 
 	list_add_tail(list, &d->e.list);
 }
 
+void item_free(uci_element *item)
+{
+	list_del(&item->list);
+	free_name(item, item->name);
+	std::free(item);
+}
+
+void option_rename(uci_option *o, char *name)
+{
+	free_name(o, o->e.name);
+	o->e.name = name;
+}
+
 void option_free(uci_option *o)
 {
 	list_del(&o->e.list);
 	if (o->type == UCI_TYPE_LIST) {
 		while (!uci_list_empty(&o->v.list)) {
-			uci_element *item = list_to_element(o->v.list.next);
-			list_del(&item->list);
-			std::free(item->name);
-			std::free(item);
+			item_free(list_to_element(o->v.list.next));
 		}
 	} else {
 		std::free(o->v.string);
 	}
-	std::free(o->e.name);
+	free_name(o, o->e.name);
 	std::free(o);
 }
 
 void section_free(uci_section *s)
 {
+	if (s->package)
+		index_drop(s->package);
 	while (!uci_list_empty(&s->options))
 		option_free(uci_to_option(list_to_element(s->options.next)));
 	list_del(&s->e.list);
@@ -149,6 +200,7 @@ void package_free(uci_package *p)
 		section_free(uci_to_section(list_to_element(p->sections.next)));
 	delta_list_free(&p->delta);
 	delta_list_free(&p->saved_delta);
+	index_drop(p);
 	list_del(&p->e.list);
 	std::free(p->path);
 	std::free(p->e.name);
@@ -159,7 +211,7 @@ uci_section *section_find(uci_package *p, std::string_view name)
 {
 	uci_element *e;
 	uci_foreach_element(&p->sections, e) {
-		if (name == e->name)
+		if (same_name(e->name, name))
 			return uci_to_section(e);
 	}
 	return nullptr;
@@ -169,7 +221,7 @@ uci_option *option_find(uci_section *s, std::string_view name)
 {
 	uci_element *e;
 	uci_foreach_element(&s->options, e) {
-		if (name == e->name)
+		if (same_name(e->name, name))
 			return uci_to_option(e);
 	}
 	return nullptr;
@@ -213,6 +265,7 @@ uci_section *section_add(uci_package *p, std::string_view type, std::string_view
 		throw;
 	}
 	p->n_section++;
+	index_drop(p);
 	list_add_tail(&p->sections, &s->e.list);
 	return s;
 }
@@ -220,6 +273,7 @@ uci_section *section_add(uci_package *p, std::string_view type, std::string_view
 void section_retype(uci_section *s, std::string_view type)
 {
 	char *t = xstrdup(type);
+	index_drop(s->package);
 	// The platform's library re-creates a section whose type changes length,
 	// which takes one off the counter; anonymous names depend on it.
 	if (std::strlen(s->type) != type.size())
@@ -232,33 +286,25 @@ namespace {
 
 uci_option *option_alloc(uci_section *s, std::string_view name, uci_option_type type)
 {
-	auto *o = static_cast<uci_option *>(xcalloc(sizeof(uci_option)));
+	char *slot;
+	auto *o = alloc_with_text<uci_option>(name, &slot);
 	list_init(&o->e.list);
 	o->e.type = UCI_TYPE_OPTION;
+	o->e.name = slot;
 	o->section = s;
 	o->type = type;
 	if (type == UCI_TYPE_LIST)
 		list_init(&o->v.list);
-	try {
-		o->e.name = xstrdup(name);
-	} catch (...) {
-		std::free(o);
-		throw;
-	}
 	return o;
 }
 
 void item_append(uci_option *o, std::string_view value)
 {
-	auto *item = static_cast<uci_element *>(xcalloc(sizeof(uci_element)));
+	char *slot;
+	auto *item = alloc_with_text<uci_element>(value, &slot);
 	list_init(&item->list);
 	item->type = UCI_TYPE_ITEM;
-	try {
-		item->name = xstrdup(value);
-	} catch (...) {
-		std::free(item);
-		throw;
-	}
+	item->name = slot;
 	list_add_tail(&o->v.list, &item->list);
 }
 
@@ -284,7 +330,6 @@ uci_option *option_set_string(uci_section *s, std::string_view name, std::string
 	try {
 		n->v.string = xstrdup(value);
 	} catch (...) {
-		std::free(n->e.name);
 		std::free(n);
 		throw;
 	}
