@@ -17,4 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${triple}/pkgconfig:/usr/share/pkgconfig)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L /usr/${triple})
+# The arm64 multiarch C library (libc6:arm64) gives the dynamic loader at
+# /lib/ld-linux-aarch64.so.1, so no -L prefix is needed; with "-L
+# /usr/aarch64-linux-gnu" Debian 12's qemu-user hangs the child of fork().
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static)
