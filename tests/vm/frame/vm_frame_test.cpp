@@ -84,7 +84,7 @@ TEST_F(VmFrame, MtdramAcceptsUnalignedWrites)
 	ASSERT_EQ(ioctl(fd, MEMERASE, &ei), 0);
 	ASSERT_EQ(pwrite(fd, "abc", 3, 1), 3);
 	close(fd);
-	EXPECT_EQ(read_mtd(idx, 0, 5), "\xff" "abc" "\xff");
+	EXPECT_EQ(raw_mtd(idx, 0, 5), "\xff" "abc" "\xff");
 }
 
 } // namespace

@@ -30,8 +30,10 @@ std::string env(const char *name)
 	return v ? v : "";
 }
 
+} // namespace
+
 // A mount namespace of this process alone, so renamed partitions stay ours.
-void private_mounts()
+void isolate_mounts()
 {
 	static bool done = false;
 	if (done)
@@ -40,6 +42,8 @@ void private_mounts()
 		ADD_FAILURE() << "cannot make a private mount namespace: " << std::strerror(errno);
 	done = true;
 }
+
+namespace {
 
 // A second proc instance shows the kernel's /proc/mtd whatever is bound over
 // the usual one.
@@ -69,7 +73,7 @@ std::string unhex(const std::string &hex)
 
 void bind_mtd_copy(const std::string &text)
 {
-	private_mounts();
+	isolate_mounts();
 	unname_mtd();
 	std::string copy = std::string(kRunDir) + "/mtd." + std::to_string(getpid());
 	{
@@ -250,7 +254,7 @@ void clear_cuse_records(const std::string &dev)
 		ADD_FAILURE() << "truncate " << path << ": " << std::strerror(errno);
 }
 
-std::string read_mtd(int index, uint64_t offset, size_t length)
+std::string raw_mtd(int index, uint64_t offset, size_t length)
 {
 	std::string path = "/dev/mtd" + std::to_string(index);
 	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

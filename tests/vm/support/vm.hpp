@@ -52,6 +52,10 @@ void name_mtd_at(const std::vector<std::pair<int, std::string>> &names);
 // Back to the kernel's /proc/mtd.
 void unname_mtd();
 
+// Gives this process a private mount namespace (once), for mounts that must
+// not reach the rest of the guest (tmpfs over /sys/class/block, ...).
+void isolate_mounts();
+
 // Starts the CUSE server for /dev/<dev> once per guest and waits for the node.
 bool start_cuse(const std::string &dev);
 struct CuseRecord {
@@ -65,7 +69,7 @@ std::vector<CuseRecord> cuse_records(const std::string &dev);
 void clear_cuse_records(const std::string &dev);
 
 // Reads or writes raw bytes of an MTD device (test-side, plain syscalls).
-std::string read_mtd(int index, uint64_t offset, size_t length);
+std::string raw_mtd(int index, uint64_t offset, size_t length);
 
 class VmTest : public ::testing::Test {
 protected:
