@@ -19,6 +19,10 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zelt_sharedConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/zelt_sharedConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zelt_shared)
 
+# The .pc file finds its prefix relative to itself, so an installed tree can
+# be moved (staging folders of a firmware build).
+file(RELATIVE_PATH ZELT_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" ZELT_PC_TO_PREFIX "${ZELT_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/zelt_shared.pc.in
   ${CMAKE_CURRENT_BINARY_DIR}/zelt_shared.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zelt_shared.pc

@@ -1,0 +1,2 @@
+# Stand-in for cmake.mk.
+CMAKE_OPTIONS ?=
