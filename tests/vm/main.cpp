@@ -3,9 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
+	// The guest's own NVRAM store, fresh for this program (the host's / is
+	// read-only in the guest, so the default image folder does not exist).
+	if (const char *vm = std::getenv("ZELT_VM"); vm && std::string(vm) == "1") {
+		char dir[] = "/tmp/zelt-vm-nvram.XXXXXX";
+		if (mkdtemp(dir)) {
+			setenv("ZELT_NVRAM_LIVE", (std::string(dir) + "/live").c_str(), 1);
+			setenv("ZELT_NVRAM_IMAGE", (std::string(dir) + "/image").c_str(), 1);
+		}
+	}
 	::testing::InitGoogleTest(&argc, argv);
 	int rc = RUN_ALL_TESTS();
 	if (::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
