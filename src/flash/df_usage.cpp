@@ -3,7 +3,7 @@
 #include "core/diag.hpp"
 #include "core/fd.hpp"
 #include "core/shell_quote.hpp"
-#include "flash/shell.hpp"
+#include "zelt/exec.h"
 #include "zelt/flash.h"
 
 #include <cerrno>
@@ -23,7 +23,7 @@ struct DfFigures {
 // Runs df for target into file, reads its second line, removes the file.
 std::optional<DfFigures> df_figures(const char *fn, const std::string &target, const char *file)
 {
-	run_shell("df " + shell_quote(target) + " > " + file);
+	SYSTEM("df %s > %s", shell_quote(target).c_str(), file);
 	FilePtr f = open_file(file, "r");
 	if (!f) {
 		diag(stdout, fn, __LINE__, "cannot open %s: %s\n", file, std::strerror(errno));
@@ -32,7 +32,7 @@ std::optional<DfFigures> df_figures(const char *fn, const std::string &target, c
 	char line[512] = "";
 	bool have = std::fgets(line, sizeof line, f.get()) && std::fgets(line, sizeof line, f.get());
 	f.reset();
-	run_shell(std::string("rm ") + file);
+	SYSTEM("rm %s", file);
 	if (!have)
 		return std::nullopt;
 	if (std::strstr(line, "can't find mount point")) {

@@ -4,7 +4,7 @@
 #include "core/c_boundary.hpp"
 #include "core/diag.hpp"
 #include "core/read_file.hpp"
-#include "flash/shell.hpp"
+#include "zelt/exec.h"
 #include "zelt/flash.h"
 
 #include <cerrno>
@@ -185,7 +185,7 @@ ZELT_API int GetBrcmnamdFsPath(char *buffer, int length)
 ZELT_API int shared_gen_mmc_index(void)
 {
 	return c_boundary(0, [&] {
-		run_shell(mmc_index_command());
+		SYSTEM("%s", mmc_index_command().c_str());
 		return 0;
 	});
 }

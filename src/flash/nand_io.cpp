@@ -3,7 +3,7 @@
 #include "core/c_boundary.hpp"
 #include "core/diag.hpp"
 #include "core/shell_quote.hpp"
-#include "flash/shell.hpp"
+#include "zelt/exec.h"
 #include "zelt/flash.h"
 
 #include <algorithm>
@@ -258,7 +258,7 @@ int block_mode_write(const char *device, const unsigned char *data, size_t lengt
 	uint64_t blocks = (device_size(fd.get()) + 511) / 512;
 	std::string cmd = "dd if=/dev/zero of=" + shell_quote(device) + " bs=512 count=" +
 			  std::to_string(blocks) + " 2> /dev/null";
-	run_shell(cmd);
+	SYSTEM("%s", cmd.c_str());
 	if (::pwrite(fd.get(), data, length, 0) != static_cast<ssize_t>(length)) {
 		console_line("%s:%d\n", fn, __LINE__);
 		return -1;
