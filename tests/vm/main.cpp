@@ -17,6 +17,15 @@ int main(int argc, char **argv)
 			setenv("ZELT_NVRAM_LIVE", (std::string(dir) + "/live").c_str(), 1);
 			setenv("ZELT_NVRAM_IMAGE", (std::string(dir) + "/image").c_str(), 1);
 		}
+		// The shell tools the library's command lines use are the router's
+		// (busybox applets) ahead of the host's.
+		char bin[] = "/tmp/zelt-vm-bin.XXXXXX";
+		if (mkdtemp(bin)) {
+			for (const char *tool : {"grep", "awk", "sed", "cat", "seq", "dd", "rm", "df"})
+				(void)!symlink("/bin/busybox", (std::string(bin) + "/" + tool).c_str());
+			const char *path = std::getenv("PATH");
+			setenv("PATH", (std::string(bin) + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+		}
 	}
 	::testing::InitGoogleTest(&argc, argv);
 	int rc = RUN_ALL_TESTS();

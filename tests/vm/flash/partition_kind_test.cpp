@@ -209,7 +209,16 @@ TEST_F(FlashUsage, BrcmnandBlockDevicePath)
 	char tight[14] = "untouched";
 	EXPECT_EQ(GetBrcmnamdFsPath(tight, sizeof tight), -1);
 	EXPECT_STREQ(tight, "untouched");
-	EXPECT_GT(GetBrcmnandAvaliableMemorySize(), 0.0f);
+	// Not mounted: df (the router's busybox df) finds no mount point.
+	EXPECT_EQ(GetBrcmnandAvaliableMemorySize(), 0.0f);
+	// Mounted (a tmpfs under the device's name, in this process's mounts).
+	isolate_mounts();
+	ASSERT_EQ(mount("/dev/mtdblock1", "/mnt", "tmpfs", 0, "size=2m"), 0) << strerror(errno);
+	struct statvfs vfs {};
+	ASSERT_EQ(statvfs("/mnt", &vfs), 0);
+	EXPECT_FLOAT_EQ(GetBrcmnandAvaliableMemorySize(),
+			static_cast<float>(vfs.f_bavail * vfs.f_frsize / 1024));
+	umount2("/mnt", MNT_DETACH);
 	unname_mtd();
 	EXPECT_EQ(GetBrcmnamdFsPath(buf, sizeof buf), -1);
 }
