@@ -4,6 +4,9 @@
 #include "vm.hpp"
 
 #include <fcntl.h>
+#include <linux/i2c-dev.h>
+#include <linux/i2c.h>
+#include <cerrno>
 #include <fstream>
 #include <mtd/mtd-user.h>
 #include <sstream>
@@ -85,6 +88,28 @@ TEST_F(VmFrame, MtdramAcceptsUnalignedWrites)
 	ASSERT_EQ(pwrite(fd, "abc", 3, 1), 3);
 	close(fd);
 	EXPECT_EQ(raw_mtd(idx, 0, 5), "\xff" "abc" "\xff");
+}
+
+TEST_F(VmFrame, I2cStubKeepsRegisterValues)
+{
+	int bus = load_i2c_stub("0x31,0x48");
+	ASSERT_GE(bus, 0);
+	int fd = open(("/dev/i2c-" + std::to_string(bus)).c_str(), O_RDWR);
+	ASSERT_GE(fd, 0);
+	ASSERT_EQ(ioctl(fd, I2C_SLAVE, 0x31), 0);
+	i2c_smbus_data data{};
+	data.byte = 0x5a;
+	i2c_smbus_ioctl_data w{I2C_SMBUS_WRITE, 0x07, I2C_SMBUS_BYTE_DATA, &data};
+	ASSERT_EQ(ioctl(fd, I2C_SMBUS, &w), 0);
+	data.byte = 0;
+	i2c_smbus_ioctl_data r{I2C_SMBUS_READ, 0x07, I2C_SMBUS_BYTE_DATA, &data};
+	ASSERT_EQ(ioctl(fd, I2C_SMBUS, &r), 0);
+	EXPECT_EQ(data.byte, 0x5a);
+	// No chip at 0x50: the stub of Debian's 6.1 kernel answers ENODEV.
+	ASSERT_EQ(ioctl(fd, I2C_SLAVE, 0x50), 0);
+	EXPECT_NE(ioctl(fd, I2C_SMBUS, &r), 0);
+	EXPECT_EQ(errno, ENODEV);
+	close(fd);
 }
 
 } // namespace

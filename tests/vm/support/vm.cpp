@@ -127,6 +127,20 @@ bool load_mtdram()
 	return modprobe("mtdram", "total_size=1024 erase_size=64") && modprobe("mtdblock");
 }
 
+int load_i2c_stub(const std::string &chip_addrs)
+{
+	rmmod("i2c-stub");
+	if (!modprobe("i2c-stub", "chip_addr=" + chip_addrs) || !modprobe("i2c-dev"))
+		return -1;
+	for (int bus = 0; bus < 16; bus++) {
+		std::ifstream name("/sys/class/i2c-dev/i2c-" + std::to_string(bus) + "/name");
+		std::string text;
+		if (std::getline(name, text) && text.find("SMBus stub") != std::string::npos)
+			return bus;
+	}
+	return -1;
+}
+
 std::vector<MtdLine> kernel_mtd()
 {
 	std::vector<MtdLine> out;

@@ -33,6 +33,10 @@ bool load_nandsim(const std::string &parts, const std::string &badblocks);
 // mtdram (1 MiB, 64 KiB erase blocks, write size 1).
 bool load_mtdram();
 
+// i2c-stub with register-file chips at the given addresses ("0x31,0x48")
+// and i2c-dev; returns the bus number of the stub's adapter, or -1.
+int load_i2c_stub(const std::string &chip_addrs);
+
 struct MtdLine {
 	int index;
 	uint64_t size;
