@@ -24,6 +24,10 @@ int write_meter(const char *path, long offset, const void *data, long length)
 	FilePtr f = open_file(path, "r+");
 	if (!f) {
 		std::printf("can't open tf_meter file %s\n", path);
+		// Only a missing file is made anew: "w+" would empty one that
+		// exists but could not be opened for update.
+		if (errno != ENOENT)
+			return -1;
 		f = open_file(path, "w+");
 		if (!f) {
 			std::printf("can't create tf_meter file %s\n", path);

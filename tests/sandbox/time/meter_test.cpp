@@ -118,6 +118,12 @@ TEST_F(TrafficMeter, MeterFileCreatedFilledAndBounded)
 	EXPECT_EQ(sysFlashSectorErase("/tmp/no/such/file"),
 		  static_cast<int>(std::strlen("TM: erase tm /tmp/no/such/file sector failed.\n")));
 	EXPECT_EQ(tm_write(nullptr, 0, "a", 1), -1);
+	// A file that exists but cannot be opened for update is not replaced.
+	mkdir("/tmp/tm_dir", 0755);
+	EXPECT_EQ(tm_write("/tmp/tm_dir", 0, "a", 1), -1);
+	struct stat st {};
+	ASSERT_EQ(stat("/tmp/tm_dir", &st), 0);
+	EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
 } // namespace
