@@ -1,34 +1,48 @@
-// Traffic-meter calendar: period boundaries anchored on the restart time.
-// The conversions between UTC and local time come in as functions, so the
-// calendar is testable without NVRAM.
+// Traffic meter: the calendar of its periods, its texts and its storage
+// file, behind the C entries of zelt/meter.h.
 #pragma once
 #include "core/internal.hpp"
 
-#include "zelt/meter.h"
-
 #include <cstdint>
 #include <ctime>
-#include <functional>
+#include <optional>
 #include <string>
 
-namespace zelt::time {
+struct traffic_meter_conf;
 
-using ToLocal = std::function<struct tm(int64_t)>;
-using ToUtc = std::function<int64_t(const struct tm &)>;
+namespace zelt::meter {
 
-// Days of month mon (0-11) of year (since 1900) by the Gregorian rule.
-int meter_month_days(int mon, int year);
+// Length of month mon (0-11) of year (since 1900) in the Gregorian
+// calendar; a month outside 0-11 counts 31 days.
+int days_in_month(int mon, int year);
 
-// Fills the two entries of kind; false (nothing changed) for other kinds.
-// Repairs an invalid restart day in conf (to 1) with the message.
-bool meter_period(int kind, traffic_meter_conf &conf, int64_t now, const ToLocal &to_local,
-		  const ToUtc &to_utc, int64_t period[10]);
+// The restart time of the configuration: hour with the afternoon flag
+// applied, minute, and day of month (1-31; 31 and any day past a month's
+// end mean its last day).
+struct Restart {
+	int hour = 0;
+	int minute = 0;
+	int day = 1;
+};
+Restart restart_of(const traffic_meter_conf &conf);
 
-// The warning text for conf, or "" when its state asks for none.
-std::string meter_warning(const traffic_meter_conf &conf);
+struct Period {
+	int64_t start = 0;
+	int64_t end = 0;
+};
+// The period of kind (1-5) that the instant now lies in, in UTC seconds;
+// nullopt for another kind. Uses the zone settings in NVRAM.
+std::optional<Period> period_of(int kind, int64_t now, const Restart &r);
 
-// The two date forms of the meter's pages, from a broken-down local time.
-std::string meter_date_long(const struct tm &tm);
-std::string meter_date_short(const struct tm &tm, bool german);
+// The warning text of the configuration's state, nullopt for no warning.
+std::optional<std::string> warning_text(const traffic_meter_conf &conf);
+// "Weekday, DD Mon YYYY hh:mm" of a broken-down local time.
+std::string long_date(const struct tm &l);
+// "[hh:mm, DD.MM.YYYY]" (German) or "[hh:mm, MM/DD/YYYY]".
+std::string short_date(const struct tm &l, bool german);
 
-} // namespace zelt::time
+// tm_write and sysFlashSectorErase.
+int write_meter_file(const char *path, int offset, const void *data, int len);
+int erase_meter_file(const char *path);
+
+} // namespace zelt::meter
