@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -28,8 +29,21 @@ public:
 		std::filesystem::copy_file("/usr/bin/sleep", path_,
 					   std::filesystem::copy_options::overwrite_existing);
 		std::vector<char *> argv = {path_.data(), const_cast<char *>(arg.c_str()), nullptr};
-		if (posix_spawn(&pid_, path_.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+		if (posix_spawn(&pid_, path_.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
 			pid_ = -1;
+			return;
+		}
+		// posix_spawn may return before the child has exec'd: wait until ps
+		// would show it under its new name.
+		std::string comm = "/proc/" + std::to_string(pid_) + "/comm";
+		for (int i = 0; i < 200; i++) {
+			std::ifstream f(comm);
+			std::string got;
+			std::getline(f, got);
+			if (got == name.substr(0, 15))
+				break;
+			usleep(5000);
+		}
 	}
 	~Sleeper()
 	{
