@@ -193,3 +193,42 @@ TEST(BoardRecords, RecordFunctionsOverACallersImage)
 }
 
 } // namespace
+
+namespace {
+
+// A record area of random bytes sprinkled with magics: the reader stays
+// inside the image and the writer either fits or changes nothing.
+TEST(BoardRecords, SurvivesARandomRecordArea)
+{
+	unsigned seed = 99;
+	auto next = [&] { return (seed = seed * 1103515245 + 12345) >> 16; };
+	for (int round = 0; round < 200; round++) {
+		auto img = std::make_unique<Image>();
+		for (auto &b : *img)
+			b = static_cast<unsigned char>(next());
+		for (int m = 0; m < 50; m++) {
+			size_t pos = kRecordArea + next() % (kImageSize - kRecordArea - 4);
+			std::memcpy(img->data() + pos, "\xbd\x0b\x0d\xbd", 4);
+			img->at(std::min(pos + 4, kImageSize - 1)) = static_cast<unsigned char>(next() % 14);
+		}
+		for (int t = 0; t <= 13; t++) {
+			auto r = find_record(*img, t);
+			if (r) {
+				EXPECT_GE(reinterpret_cast<const unsigned char *>(r->data()), img->data() + kRecordArea);
+				EXPECT_LE(reinterpret_cast<const unsigned char *>(r->data()) + r->size(),
+					  img->data() + kImageSize);
+			}
+		}
+		auto before = *img;
+		testing::internal::CaptureStdout();
+		bool ok = rewrite_records(*img, 1 + static_cast<int>(next() % 12), "payload");
+		testing::internal::GetCapturedStdout();
+		if (!ok) {
+			EXPECT_TRUE(*img == before);
+		} else {
+			EXPECT_TRUE(find_record(*img, 1).has_value());
+		}
+	}
+}
+
+} // namespace

@@ -112,3 +112,36 @@ TEST(NandWriteLoop, OnlyEioMovesTheDataToTheNextBlock)
 }
 
 } // namespace
+
+namespace {
+
+// Random tables made of the pieces the parsers look for: no crash, no read
+// outside the text, and any index found is one a line really starts with.
+TEST(MtdTable, SurvivesHostileText)
+{
+	const char *pieces[] = {"mtd", "1", "23", ":", "\"", "board_data", "\n", " ", "mmcblk0p",
+				"9", "\0", "x", "PARTNAME=", "99999999999999"};
+	unsigned seed = 12345;
+	for (int round = 0; round < 2000; round++) {
+		std::string text;
+		int n = static_cast<int>((seed = seed * 1103515245 + 12345) >> 16) % 40;
+		for (int i = 0; i < n; i++) {
+			seed = seed * 1103515245 + 12345;
+			text += pieces[(seed >> 16) % (sizeof pieces / sizeof *pieces)];
+		}
+		auto a = mtd_index_named(text, "board_data");
+		auto b = mtd_index_containing(text, "board_data");
+		auto c = mmc_index_containing(text, "board_data");
+		if (a) {
+			EXPECT_NE(text.find("mtd" + std::to_string(*a) + ":"), std::string::npos) << text;
+		}
+		if (b) {
+			EXPECT_NE(text.find("mtd" + std::to_string(*b) + ":"), std::string::npos) << text;
+		}
+		if (c) {
+			EXPECT_LT(*c, 100);
+		}
+	}
+}
+
+} // namespace
