@@ -7,6 +7,7 @@
 #include <linux/i2c-dev.h>
 #include <linux/i2c.h>
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <mtd/mtd-user.h>
 #include <sstream>
@@ -74,6 +75,30 @@ TEST_F(VmFrame, CuseDeviceRecordsWritesAndIoctls)
 	EXPECT_EQ(recs[2].kind, "ioctl");
 	EXPECT_EQ(recs[2].request, 0x40047B0Cu);
 	EXPECT_EQ(recs[2].data, std::string("\x34\x12\0\0", 4));
+}
+
+TEST_F(VmFrame, CuseReadIoctlAnswersFromItsReplyFile)
+{
+	ASSERT_TRUE(start_cuse("aglog"));
+	const unsigned long req = _IOR(0x7B, 3, uint64_t);
+	char name[80];
+	std::snprintf(name, sizeof name, "/run/zelt-vm/cuse/aglog.reply.0x%08lx", req);
+	{
+		std::ofstream(name, std::ios::binary) << std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+	}
+	int fd = open("/dev/aglog", O_RDWR);
+	ASSERT_GE(fd, 0);
+	uint64_t v = 0;
+	ASSERT_EQ(ioctl(fd, req, &v), 0);
+	EXPECT_EQ(v, 0x0807060504030201ull);
+	unlink(name);
+	v = 77;
+	ASSERT_EQ(ioctl(fd, req, &v), 0);
+	EXPECT_EQ(v, 0u) << "no reply file: zeros";
+	close(fd);
+	auto recs = cuse_records("aglog");
+	ASSERT_FALSE(recs.empty());
+	EXPECT_EQ(recs.back().request, static_cast<uint32_t>(req));
 }
 
 TEST_F(VmFrame, MtdramAcceptsUnalignedWrites)
