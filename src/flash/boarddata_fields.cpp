@@ -119,11 +119,12 @@ ZELT_API int bd_write_sn(const char *text)
 		return -1;
 	}
 	return c_boundary(-1, [&] {
-		if (is_423_Series())
-			SYSTEM("fw_setenv serial_number %s", shell_quote(text).c_str());
 		return update_image([&](Image &img) {
 			std::memset(img.data() + kSnOff, 0, kSnSize);
 			std::memcpy(img.data() + kSnOff, text, len);
+			// The boot loader's copy changes only once the image was read.
+			if (is_423_Series())
+				SYSTEM("fw_setenv serial_number %s", shell_quote(text).c_str());
 			return true;
 		});
 	});
