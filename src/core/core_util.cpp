@@ -118,7 +118,7 @@ void diag(FILE *out, const char *func, int line, const char *fmt, ...)
 
 void diag_console(const char *func, int line, const char *fmt, ...)
 {
-	FilePtr con = open_file("/dev/console", "w");
+	FilePtr con = open_file("/dev/console", "a");
 	if (!con)
 		return;
 	va_list ap;

@@ -156,19 +156,19 @@ void reset_nvram()
 		&keys);
 	for (auto &k : keys)
 		zeltNvramConfig_unset(k.c_str());
-	if (!keys.empty())
-		zeltNvramConfig_save();
+	zeltNvramConfig_save();
 }
 
 void SandboxTest::SetUp()
 {
 	ASSERT_TRUE(in_sandbox()) << "sandbox tests run only inside zelt-sandbox";
-	// Fresh router state: empty /tmp and /var/run, no NVRAM, empty logs.
+	// Fresh router state: no NVRAM (live and committed), empty /tmp and
+	// /var/run, empty logs. NVRAM first: its live store lives in /tmp.
+	reset_nvram();
 	std::error_code ec;
 	for (const char *dir : {"/tmp", "/var/run", "/var/state"})
 		for (auto &e : fs::directory_iterator(dir, ec))
 			fs::remove_all(e.path(), ec);
-	reset_nvram();
 	clear_logs();
 }
 

@@ -1,0 +1,10 @@
+/* strlcpy and strlcat are usable from C++ whether or not the C library
+ * declares them too. */
+#include <zelt_shared.h>
+
+extern "C" int zelt_strl_decl_check(char *buf, size_t size);
+
+int zelt_strl_decl_check(char *buf, size_t size)
+{
+	return static_cast<int>(strlcpy(buf, "ab", size) + strlcat(buf, "cd", size));
+}

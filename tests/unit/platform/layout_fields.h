@@ -1,0 +1,82 @@
+/* The fields of the exported tables, for the layout test (C and C++ views). */
+#ifndef ZELT_TEST_LAYOUT_FIELDS_H
+#define ZELT_TEST_LAYOUT_FIELDS_H
+
+#define ZELT_LAYOUT_FIELDS(X) \
+	X(platform_info, lan_ifnames) \
+	X(platform_info, lan_ifnames_bond) \
+	X(platform_info, guest_lan_vlans) \
+	X(platform_info, guest_lan_vlans_bond) \
+	X(platform_info, guest_wan_vlan) \
+	X(platform_info, lan_net_ifnames) \
+	X(platform_info, lan_net_ifnames_bond) \
+	X(platform_info, wan_bond_members) \
+	X(platform_info, unused_8) \
+	X(platform_info, wan_port) \
+	X(platform_info, lan1_port) \
+	X(platform_info, lan2_port) \
+	X(platform_info, lan3_port) \
+	X(platform_info, lan4_port) \
+	X(platform_info, lan5_port) \
+	X(platform_info, lan_port_first) \
+	X(platform_info, lan_port_last) \
+	X(platform_info, lan_mac_count) \
+	X(platform_info, lan_port_count) \
+	X(platform_info, wan_ifname) \
+	X(platform_info, lan1_ifname) \
+	X(platform_info, lan2_ifname) \
+	X(platform_info, lan3_ifname) \
+	X(platform_info, lan4_ifname) \
+	X(platform_info, lan5_ifname) \
+	X(platform_info, radio1) \
+	X(platform_info, radio2) \
+	X(platform_info, radio3) \
+	X(platform_info, radio4) \
+	X(platform_info, radio5) \
+	X(platform_info, fh_vap1) \
+	X(platform_info, fh_vap2) \
+	X(platform_info, fh_vap3) \
+	X(platform_info, bh_vap1) \
+	X(platform_info, bh_vap2) \
+	X(platform_info, bh_vap3) \
+	X(platform_info, rt_vap1) \
+	X(platform_info, rt_vap2) \
+	X(platform_info, unused_38) \
+	X(platform_info, rt_vap3) \
+	X(platform_info, rt_vap4) \
+	X(platform_info, unused_41) \
+	X(platform_info, mld1) \
+	X(platform_info, mld2) \
+	X(platform_info, mld_opt1) \
+	X(platform_info, mld_opt2) \
+	X(platform_info, mld_opt3) \
+	X(platform_info, mld_opt4) \
+	X(platform_info, mld_bridge) \
+	X(platform_info, mld_vlan4092) \
+	X(platform_info, mld_vlan4091) \
+	X(platform_info, is_i2c_led) \
+	X(platform_info, is_6e) \
+	X(platform_info, is_10g) \
+	X(platform_info, is_wifi7) \
+	X(platform_info, is_penta_band) \
+	X(platform_info, board_chip) \
+	X(platform_info, radio_chip) \
+	X(platform_upnp, label) \
+	X(platform_upnp, model_name) \
+	X(platform_upnp, model_number) \
+	X(region_channel_list, count) \
+	X(region_channel_list, channels) \
+	X(region_info, channels_24g) \
+	X(region_info, flag1) \
+	X(region_info, flag2) \
+	X(region_info, list1) \
+	X(region_info, list2) \
+	X(region_info, list3) \
+	X(region_info, code) \
+	X(region_info, code_again) \
+	X(region_info, name) \
+	X(country_info, id) \
+	X(country_info, code) \
+	X(country_info, code3)
+
+#endif
