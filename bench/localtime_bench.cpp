@@ -107,4 +107,3 @@ BENCHMARK(BM_libc_localtime_r)->Arg(1)->Arg(61);
 
 } // namespace
 
-BENCHMARK_MAIN();

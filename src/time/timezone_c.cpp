@@ -6,6 +6,7 @@
 #include "core/bounded_copy.hpp"
 #include "core/fd.hpp"
 #include "core/read_file.hpp"
+#include "zelt/exec.h"
 #include "zelt/timezone.h"
 #include "zelt_nvram.h"
 
@@ -57,11 +58,9 @@ std::string current_tz_string()
 }
 
 // Shell lines built here hold only fixed text and integers.
-// TODO(exec): run them through doSystem once the command runner is merged.
 int run_command(const std::string &line)
 {
-	std::fflush(nullptr);
-	return std::system(line.c_str());
+	return doSystem("%s", line.c_str());
 }
 
 int write_tz_file(const std::string &tz)

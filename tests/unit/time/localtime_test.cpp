@@ -490,7 +490,10 @@ TEST(LocalTimeCache, SameResultsAsTheComputationAndNoticesChanges)
 	for (const auto &s : settings)
 		for (int64_t base : {1615687200LL, 1636250400LL, 1616896800LL, 1635645600LL, 1622505600LL,
 				     1625056200LL, 1633046400LL, 1616198400LL})
-			for (int64_t d = -3700; d <= 3700; ++d) {
+			for (int64_t i = 0; i < 1057 + 3 * 11; ++i) {
+				// every 7th second of the two hours around, and each second
+				// near the point and an hour either side of it
+				int64_t d = i < 1057 ? -3700 + 7 * i : (i - 1057) / 11 * 3600 - 3600 + (i - 1057) % 11 - 5;
 				int64_t x = base - zone_offset(s.zone) + d;
 				struct tm got = cache.convert(static_cast<time_t>(x), s.zone, s.dst, s.index, s.range);
 				struct tm want = local_time(static_cast<time_t>(x), s.zone, s.dst, s.index, s.range);

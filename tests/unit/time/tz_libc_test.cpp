@@ -1,6 +1,6 @@
 // Independent check: the C library, given a POSIX TZ string (no zone
-// database: TZDIR points nowhere), computes local time in a forked child;
-// it must agree with the library wherever the two are meant to agree.
+// database: TZDIR points nowhere), computes local time; it must agree with
+// the library wherever the two are meant to agree.
 #include "time/timezone.hpp"
 
 #include <gtest/gtest.h>
@@ -8,12 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <memory>
+#include <optional>
 #include <random>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -22,6 +19,9 @@ using namespace zelt::time;
 
 constexpr int64_t k1970 = 86400;          // one day in, so no offset goes negative
 constexpr int64_t k2100 = 4102444800 - 2 * 86400;
+// A stride of two to three days through the calendar: every transition is
+// seen (the shortest DST period here is a month), then found to the second.
+constexpr int64_t kStride = 172801, kJitter = 86400;
 
 std::string show(const struct tm &t)
 {
@@ -31,51 +31,52 @@ std::string show(const struct tm &t)
 	return buf;
 }
 
-// A forked child running fn; result() returns what it wrote (a report of
-// disagreements). The children of all configurations run side by side.
-class Child {
+bool same(const struct tm &a, const struct tm &b)
+{
+	return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday &&
+	       a.tm_hour == b.tm_hour && a.tm_min == b.tm_min && a.tm_sec == b.tm_sec &&
+	       a.tm_wday == b.tm_wday && a.tm_yday == b.tm_yday;
+}
+
+// Sets TZ (and TZDIR, pointing nowhere, so no zone file can be used) for
+// the C library and puts the previous values back afterwards. In-process
+// rather than in a forked child: forked children stall under qemu-user,
+// where the aarch64 tier runs this test.
+class ScopedTz {
 public:
-	explicit Child(const std::function<std::string()> &fn)
+	explicit ScopedTz(const std::string &tz)
 	{
-		int p[2];
-		if (pipe(p) != 0)
-			return;
-		pid_ = fork();
-		if (pid_ == 0) {
-			close(p[0]);
-			std::string out = fn();
-			size_t off = 0;
-			while (off < out.size()) {
-				ssize_t n = write(p[1], out.data() + off, out.size() - off);
-				if (n <= 0)
-					break;
-				off += static_cast<size_t>(n);
-			}
-			_exit(0);
-		}
-		close(p[1]);
-		fd_ = p[0];
+		save("TZ", tz_);
+		save("TZDIR", tzdir_);
+		setenv("TZDIR", "/nonexistent/zoneinfo", 1);
+		set(tz);
 	}
-	std::string result()
+	~ScopedTz()
 	{
-		if (pid_ <= 0)
-			return "fork failed";
-		std::string out;
-		char buf[4096];
-		ssize_t n;
-		while ((n = read(fd_, buf, sizeof buf)) > 0)
-			out.append(buf, static_cast<size_t>(n));
-		close(fd_);
-		int status = 0;
-		waitpid(pid_, &status, 0);
-		if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-			out += "child failed";
-		return out;
+		restore("TZ", tz_);
+		restore("TZDIR", tzdir_);
+		tzset();
+	}
+	void set(const std::string &tz)
+	{
+		setenv("TZ", tz.c_str(), 1);
+		tzset();
 	}
 
 private:
-	pid_t pid_ = -1;
-	int fd_ = -1;
+	static void save(const char *name, std::optional<std::string> &slot)
+	{
+		if (const char *v = getenv(name))
+			slot = v;
+	}
+	static void restore(const char *name, const std::optional<std::string> &slot)
+	{
+		if (slot)
+			setenv(name, slot->c_str(), 1);
+		else
+			unsetenv(name);
+	}
+	std::optional<std::string> tz_, tzdir_;
 };
 
 // How the library's transitions relate to the C library's reading of tz.
@@ -99,9 +100,7 @@ struct Config {
 // library's end.
 std::string compare_with_libc(const Config &c)
 {
-	setenv("TZDIR", "/nonexistent/zoneinfo", 1);
-	setenv("TZ", c.tz.c_str(), 1);
-	tzset();
+	ScopedTz tz(c.tz);
 	std::string report;
 	int bad = 0;
 	auto libc = [](int64_t t, struct tm &out) {
@@ -109,9 +108,14 @@ std::string compare_with_libc(const Config &c)
 		localtime_r(&tt, &out);
 		return out.tm_isdst > 0;
 	};
-	auto check = [&](int64_t t) {
+	// Near transitions: the exact expectation. Elsewhere a sample only asks
+	// the C library again when the two disagree.
+	auto check = [&](int64_t t, bool near_transition = true) {
 		struct tm ref, prev, hour_ago;
 		bool dst = libc(t, ref);
+		struct tm got = local_time(static_cast<time_t>(t), c.zone, c.dst, c.index, c.range);
+		if (!near_transition && same(got, ref))
+			return;
 		bool dst_prev = libc(t - 1, prev);
 		bool dst_hour_ago = libc(t - 3600, hour_ago);
 		int64_t shift = 0;
@@ -123,22 +127,21 @@ std::string compare_with_libc(const Config &c)
 		time_t wall = timegm(&ref) + static_cast<time_t>(shift);
 		struct tm want;
 		gmtime_r(&wall, &want);
-		struct tm got = local_time(static_cast<time_t>(t), c.zone, c.dst, c.index, c.range);
 		if (show(got) != show(want) && ++bad <= 5)
 			report += "t=" + std::to_string(t) + " got " + show(got) + " want " + show(want) +
 				  "\n";
 	};
 	std::mt19937_64 rng(static_cast<uint64_t>(c.zone) * 31 + c.index);
-	std::uniform_int_distribution<int64_t> jitter(0, 29000);
+	std::uniform_int_distribution<int64_t> jitter(0, kJitter);
 	std::vector<int64_t> transitions;
 	struct tm tmp;
 	bool last = libc(k1970, tmp);
-	for (int64_t t = k1970; t < k2100; t += 40009 + jitter(rng)) {
-		check(t);
+	for (int64_t t = k1970; t < k2100; t += kStride + jitter(rng)) {
+		check(t, false);
 		bool now = libc(t, tmp);
 		if (now != last) {
 			// Narrow down to the first second of the new state.
-			int64_t lo = t - 70000, hi = t;
+			int64_t lo = t - kStride - kJitter - 1, hi = t;
 			while (hi - lo > 1) {
 				int64_t mid = lo + (hi - lo) / 2;
 				(libc(mid, tmp) == now ? hi : lo) = mid;
@@ -185,15 +188,10 @@ std::vector<Config> configs()
 
 TEST(TzAgainstLibc, LocalTimeAgreesWithTheCLibrarysReadingOfTheTzString)
 {
-	auto all = configs();
-	std::vector<std::unique_ptr<Child>> children;
-	for (const auto &c : all)
-		children.push_back(std::make_unique<Child>([&] { return compare_with_libc(c); }));
-	for (size_t i = 0; i < all.size(); ++i) {
-		const auto &c = all[i];
+	for (const auto &c : configs()) {
 		SCOPED_TRACE(std::string(c.what) + ": zone " + std::to_string(c.zone) + " index " +
 			     std::to_string(c.index) + " TZ " + c.tz);
-		EXPECT_EQ(children[i]->result(), "");
+		EXPECT_EQ(compare_with_libc(c), "");
 	}
 }
 
