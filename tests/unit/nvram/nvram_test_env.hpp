@@ -181,7 +181,7 @@ inline ToolRun run_tool(const StoreDir &dir, const std::vector<std::string> &arg
 		int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 		if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0)
 			::_exit(126);
-		::execv(prog.c_str(), argv.data());
+		exec_program(prog, argv.data());
 		::_exit(127);
 	}
 	int status = wait_child(pid);

@@ -316,11 +316,12 @@ TEST(UciContext, StructLayoutsMatchThePlatformLibrary)
 {
 	EXPECT_EQ(sizeof(uci_list), 16u);
 	EXPECT_EQ(sizeof(uci_element), 32u);
-	EXPECT_EQ(sizeof(uci_context), 336u);
+	// The error trap is the C library's jmp_buf: 200 bytes on x86_64, 312 on aarch64.
+	EXPECT_EQ(sizeof(uci_context), 136u + sizeof(jmp_buf));
 	EXPECT_EQ(offsetof(uci_context, delta_path), 80u);
 	EXPECT_EQ(offsetof(uci_context, err), 96u);
 	EXPECT_EQ(offsetof(uci_context, trap), 112u);
-	EXPECT_EQ(offsetof(uci_context, bufsz), 328u);
+	EXPECT_EQ(offsetof(uci_context, bufsz), 128u + sizeof(jmp_buf));
 	EXPECT_EQ(sizeof(uci_package), 128u);
 	EXPECT_EQ(offsetof(uci_package, n_section), 88u);
 	EXPECT_EQ(offsetof(uci_package, saved_delta), 112u);

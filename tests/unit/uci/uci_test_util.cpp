@@ -105,7 +105,7 @@ CmdResult run_uci(const std::vector<std::string> &args, const std::string &input
 		::dup2(in[0], 0);
 		::dup2(out[1], 1);
 		::dup2(err[1], 2);
-		::execv(bin.c_str(), argv.data());
+		zelt::test::exec_program(bin, argv.data());
 		::_exit(127);
 	}
 	::close(in[0]);
