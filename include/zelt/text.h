@@ -17,7 +17,7 @@
 /* strlcpy/strlcat are ours on every C library. Newer ones (glibc 2.38+, musl,
  * uClibc) declare them too; in C our declaration is compatible with theirs.
  * A C++ caller on glibc 2.38+ keeps glibc's declaration alone, since C++
- * rejects a second one without its exception specification. */
+ * rejects a second one without its noexcept. */
 #if defined(__cplusplus) && defined(__GLIBC__) && !defined(__UCLIBC__) && defined(__USE_MISC) && \
 	(__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 38))
 #define ZELT_LIBC_DECLARES_STRLCPY 1

@@ -52,7 +52,7 @@ struct ChildSpec {
 class Child {
 public:
 	// Starts the child; check ok(), error() is the errno of a failed fork.
-	static Child spawn(const ChildSpec &spec);
+	static Child spawn(const ChildSpec &opts);
 
 	Child() = default;
 	Child(Child &&o) noexcept;

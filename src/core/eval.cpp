@@ -110,17 +110,17 @@ ZELT_API int _eval_daemon(char *const argv[], const char *path, int timeout, int
 	if (!argv || !argv[0])
 		return -1;
 	return c_boundary(-1, [&]() -> int {
-		zelt::ChildSpec spec;
+		zelt::ChildSpec opts;
 		for (char *const *a = argv; *a; a++)
-			spec.argv.emplace_back(*a);
-		spec.search_path = zelt::kSystemPath;
-		spec.env = zelt::core::system_environment();
-		spec.default_signals = true;
-		spec.new_session = true;
-		spec.close_stdin = true;
-		spec.alarm_seconds = timeout > 0 ? static_cast<unsigned>(timeout) : 0;
-		spec.detach = daemon != 0;
-		spec.exec_failure_status = -1; // the errno of the failed exec
+			opts.argv.emplace_back(*a);
+		opts.search_path = zelt::kSystemPath;
+		opts.env = zelt::core::system_environment();
+		opts.default_signals = true;
+		opts.new_session = true;
+		opts.close_stdin = true;
+		opts.alarm_seconds = timeout > 0 ? static_cast<unsigned>(timeout) : 0;
+		opts.detach = daemon != 0;
+		opts.exec_failure_status = -1; // the errno of the failed exec
 
 		zelt::UniqueFd redirect;
 		if (path) {
@@ -129,12 +129,12 @@ ZELT_API int _eval_daemon(char *const argv[], const char *path, int timeout, int
 			if (!redirect)
 				std::perror(r.file.c_str()); // runs without the redirection
 			else if (r.to_stdin)
-				spec.stdin_fd = redirect.get();
+				opts.stdin_fd = redirect.get();
 			else
-				spec.stdout_fd = spec.stderr_fd = redirect.get();
+				opts.stdout_fd = opts.stderr_fd = redirect.get();
 		}
 
-		zelt::Child child = zelt::Child::spawn(spec);
+		zelt::Child child = zelt::Child::spawn(opts);
 		if (!child.ok()) {
 			errno = child.error();
 			std::perror("fork");
@@ -193,15 +193,15 @@ ZELT_API pid_t fork_execute_cmd(const char *path, ...)
 	va_end(ap);
 	int err = 0;
 	pid_t pid = c_boundary(-1, [&]() -> pid_t {
-		zelt::ChildSpec spec;
-		spec.program = path;
+		zelt::ChildSpec opts;
+		opts.program = path;
 		for (const char *a : args)
-			spec.argv.emplace_back(a);
-		if (spec.argv.empty())
-			spec.argv.emplace_back(path);
-		spec.exec_failure_status = 1;
-		spec.report_exec_failure = false;
-		zelt::Child child = zelt::Child::spawn(spec);
+			opts.argv.emplace_back(a);
+		if (opts.argv.empty())
+			opts.argv.emplace_back(path);
+		opts.exec_failure_status = 1;
+		opts.report_exec_failure = false;
+		zelt::Child child = zelt::Child::spawn(opts);
 		if (!child.ok()) {
 			err = child.error();
 			return -1;

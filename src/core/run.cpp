@@ -8,11 +8,11 @@ namespace zelt {
 
 std::optional<ShellOutput> run_capture(const std::string &line, size_t limit)
 {
-	ChildSpec spec;
-	spec.argv = {"sh", "-c", line};
-	spec.program = "/bin/sh";
-	spec.capture_stdout = true;
-	Child child = Child::spawn(spec);
+	ChildSpec opts;
+	opts.argv = {"sh", "-c", line};
+	opts.program = "/bin/sh";
+	opts.capture_stdout = true;
+	Child child = Child::spawn(opts);
 	if (!child.ok()) {
 		errno = child.error();
 		return std::nullopt;
