@@ -11,7 +11,7 @@ namespace {
 // and would overflow the arithmetic.
 constexpr int64_t kMaxField = 1 << 30;
 
-struct Spec {
+struct Conversion {
 	bool left = false, plus = false, space = false, alt = false, zero = false;
 	int64_t width = 0;
 	int64_t precision = -1; // -1: none
@@ -33,7 +33,7 @@ void put_text(FmtOutput &out, const char *s, size_t len)
 			return;
 }
 
-void put_number(FmtOutput &out, const Spec &sp, uint64_t value, unsigned base, bool upper,
+void put_number(FmtOutput &out, const Conversion &sp, uint64_t value, unsigned base, bool upper,
 		const char *prefix)
 {
 	const char *set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -63,7 +63,7 @@ void put_number(FmtOutput &out, const Spec &sp, uint64_t value, unsigned base, b
 		repeat(out, ' ', pad);
 }
 
-void put_padded_text(FmtOutput &out, const Spec &sp, const char *s, size_t len)
+void put_padded_text(FmtOutput &out, const Conversion &sp, const char *s, size_t len)
 {
 	int64_t pad = sp.width - static_cast<int64_t>(len);
 	if (!sp.left && !repeat(out, ' ', pad))
@@ -129,7 +129,7 @@ void fmt_format(FmtOutput &out, const char *fmt, va_list args)
 			continue;
 		}
 		p++;
-		Spec sp;
+		Conversion sp;
 		for (bool more = true; more;) {
 			switch (*p) {
 			case '-': sp.left = true; break;
