@@ -51,6 +51,10 @@ TEST_F(Sandbox, HostWideCallsAreRefused)
 	EXPECT_EQ(prctl(PR_CAPBSET_READ, CAP_SYS_BOOT), 0);
 	struct timezone tz = {60, 0};
 	EXPECT_NE(settimeofday(nullptr, &tz), 0);
+	// Host-wide kernel tunables are read-only; the sandbox's own network
+	// namespace keeps its tunables writable.
+	EXPECT_NE(sh("echo 1 > /proc/sys/vm/drop_caches 2>/dev/null"), 0);
+	EXPECT_EQ(sh("echo 1 > /proc/sys/net/ipv4/ip_forward"), 0);
 	struct timespec now;
 	clock_gettime(CLOCK_REALTIME, &now);
 	EXPECT_EQ(clock_settime(CLOCK_REALTIME, &now), -1);
