@@ -1,6 +1,7 @@
 // Files kept in NVRAM: pack with tar, store as hex chunks, restore.
 #include "core/archive.hpp"
 #include "core/c_boundary.hpp"
+#include "core/command.hpp"
 #include "core/read_file.hpp"
 
 #include "zelt/archive.h"
@@ -22,18 +23,11 @@
 namespace zelt::core {
 namespace {
 
-constexpr size_t kShellLineMax = 1279; // what doSystem keeps of a line
-
-// Runs one shell line through doSystem; true when it exited with status 0.
-// A line doSystem would cut is not run at all.
+// Runs one shell line whole through doSystem; true when it exited with status 0.
 bool run_line(const std::string &line)
 {
-	if (line.size() > kShellLineMax) {
-		ARCHIVE_MSG(stderr, "command too long (%zu characters), not run\n", line.size());
-		return false;
-	}
 	std::fflush(nullptr);
-	int st = doSystem("%s", line.c_str());
+	int st = run_whole(Command(line));
 	return st != -1 && WIFEXITED(st) && WEXITSTATUS(st) == 0;
 }
 

@@ -45,4 +45,9 @@ private:
 	std::string line_;
 };
 
+// Runs the line through doSystem only when doSystem keeps it whole (1,279
+// characters): a cut line could act on a shorter path than the one quoted.
+// The wait status, or -1 when the line was too long and nothing ran.
+int run_whole(const Command &line);
+
 } // namespace zelt

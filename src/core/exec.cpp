@@ -76,8 +76,8 @@ ZELT_API int doKillPid(const char *fmt, ...)
 		// The path is one quoted word; $( ) rather than backquotes, inside
 		// which a backquote in the path would end the substitution.
 		c_boundary(0, [&] {
-			doSystem("%s", zelt::Command("kill $(cat ").quoted(path).text(")").c_str());
-			doSystem("%s", zelt::Command("rm -f ").quoted(path).c_str());
+			zelt::run_whole(zelt::Command("kill $(cat ").quoted(path).text(")"));
+			zelt::run_whole(zelt::Command("rm -f ").quoted(path));
 			return 0;
 		});
 	}
@@ -86,3 +86,13 @@ ZELT_API int doKillPid(const char *fmt, ...)
 }
 
 } // extern "C"
+
+int zelt::run_whole(const Command &line)
+{
+	if (line.str().size() >= static_cast<size_t>(kDoSystemMax)) {
+		std::fprintf(stderr, "%s: command of %zu characters not run: it would be cut\n", __func__,
+			     line.str().size());
+		return -1;
+	}
+	return doSystem("%s", line.c_str());
+}

@@ -68,13 +68,16 @@ ZELT_API int getPidFromName(const char *name)
 		auto text = zelt::read_file(kProcessLs, kOutputLimit);
 		if (!text)
 			return -1;
-		// A running daemon gives three lines: itself, the shell running
-		// the pipeline and the grep.
-		int count = 0;
+		// Besides the daemon's own line, ps shows the shell running the
+		// pipeline and the grep, but the grep only when it had started by
+		// the time ps read the process table: counting three lines would
+		// miss a running daemon now and then. The daemon's line is the
+		// one with the name that is not part of the pipeline.
+		bool running = false;
 		for (auto line : zelt::fgets_lines(*text, 128))
-			if (has(line, name) && ++count == 3)
-				break;
-		if (count != 3)
+			if (has(line, name) && !has(line, "grep"))
+				running = true;
+		if (!running)
 			return -1;
 		if (std::string_view(name) == "pppd")
 			return 1;
@@ -89,11 +92,10 @@ ZELT_API int getPidByName(const char *name)
 		return -1;
 	const char *fn = __func__;
 	return c_boundary(-1, [&] {
-		doSystem("%s", zelt::Command("ps -ww | grep -sw ")
-				       .quoted(name)
-				       .text(" | grep -v 'grep' > ")
-				       .text(kGetPidLog)
-				       .c_str());
+		zelt::run_whole(zelt::Command("ps -ww | grep -sw ")
+					.quoted(name)
+					.text(" | grep -v 'grep' > ")
+					.text(kGetPidLog));
 		auto text = zelt::read_file(kGetPidLog, kOutputLimit);
 		if (!text) {
 			SYSUTIL_MSG("fopen failed command=[%s]\n", name);

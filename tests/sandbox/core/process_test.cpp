@@ -32,7 +32,7 @@ bool starts_ends(const std::string &s, const std::string &head, const std::strin
 	       s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-TEST_F(Lookup, GetPidFromNameCountsThreePsLines)
+TEST_F(Lookup, GetPidFromNameFindsTheDaemonsOwnLine)
 {
 	EXPECT_EQ(getPidFromName("nosuchdaemon"), -1); // only the shell and grep
 	EXPECT_EQ(command_log(), std::vector<std::string>{"ps | grep 'nosuchdaemon' > /tmp/process_ls"});
