@@ -107,11 +107,6 @@ class Meter : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		char tmpl[] = "/tmp/zelt-meter-XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		dir_ = tmpl;
-		setenv("ZELT_NVRAM_LIVE", (dir_ + "/live").c_str(), 1);
-		setenv("ZELT_NVRAM_IMAGE", (dir_ + "/image").c_str(), 1);
 		for (const char *k : kKeys)
 			zeltNvramConfig_unset(k);
 		set("schedule_daylightadjust", "0");
@@ -124,8 +119,6 @@ protected:
 		g_tra_conf = nullptr;
 		for (const char *k : kKeys)
 			zeltNvramConfig_unset(k);
-		std::string cmd = "rm -rf -- '" + dir_ + "'";
-		ASSERT_EQ(std::system(cmd.c_str()), 0);
 	}
 	static void set(const char *key, const char *value) { ASSERT_EQ(zeltNvramConfig_set(key, value), 0); }
 	void restart(int day, int hour, int min, int pm = 0)
@@ -151,7 +144,6 @@ protected:
 
 	static constexpr const char *kKeys[] = {"time_zone", "timezone_index", "schedule_daylightadjust",
 						"dst_range", "gui_region"};
-	std::string dir_;
 	traffic_meter_conf conf_ = {};
 };
 

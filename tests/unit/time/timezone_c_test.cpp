@@ -36,11 +36,6 @@ class ZoneSettingsTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		char tmpl[] = "/tmp/zelt-tz-XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		dir_ = tmpl;
-		setenv("ZELT_NVRAM_LIVE", (dir_ + "/live").c_str(), 1);
-		setenv("ZELT_NVRAM_IMAGE", (dir_ + "/image").c_str(), 1);
 		for (const char *k : kKeys)
 			zeltNvramConfig_unset(k);
 	}
@@ -48,14 +43,11 @@ protected:
 	{
 		for (const char *k : kKeys)
 			zeltNvramConfig_unset(k);
-		std::string cmd = "rm -rf -- '" + dir_ + "'";
-		ASSERT_EQ(std::system(cmd.c_str()), 0);
 	}
 	static void set(const char *key, const char *value) { ASSERT_EQ(zeltNvramConfig_set(key, value), 0); }
 
 	static constexpr const char *kKeys[] = {"time_zone", "timezone_index", "schedule_daylightadjust",
 						"dst_range", "time_zone_x", "check_fw_timestamp"};
-	std::string dir_;
 };
 
 TEST_F(ZoneSettingsTest, LocalTimeFollowsTheStoredSettings)

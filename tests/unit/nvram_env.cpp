@@ -1,4 +1,4 @@
-// Points the NVRAM store of the unit tests at a fresh temp dir, before the
+// Points the NVRAM store of the unit-test program at a fresh temp dir, before the
 // first NVRAM call, and removes it at the end. Environment values set earlier
 // (by the caller or another test file) are kept.
 #include <gtest/gtest.h>
