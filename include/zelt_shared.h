@@ -46,5 +46,6 @@
 #include "zelt/thermal.h"
 #include "zelt/uciwrap.h"
 #include "zelt/wireless_util.h"
+#include "zelt/wireless_son.h"
 
 #endif
