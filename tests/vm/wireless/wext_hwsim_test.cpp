@@ -12,7 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <linux/wireless.h>
-#include <regex>
+#include <cctype>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -35,6 +35,24 @@ std::string mac_of(const char *ifname)
 {
 	std::string t = file_text(std::string("/sys/class/net/") + ifname + "/address");
 	return t.substr(0, t.find('\n'));
+}
+
+// The text with each "(<digits>)" as "(N)": report lines carry source lines.
+std::string unnumbered(const std::string &text)
+{
+	std::string out;
+	for (size_t i = 0; i < text.size(); ++i) {
+		size_t j = i + 1;
+		while (text[i] == '(' && j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])))
+			++j;
+		if (text[i] == '(' && j > i + 1 && j < text.size() && text[j] == ')') {
+			out += "(N)";
+			i = j;
+		} else {
+			out += text[i];
+		}
+	}
+	return out;
 }
 
 std::string hex(const unsigned char *mac)
@@ -115,8 +133,7 @@ TEST_F(WextHwsim, UnassociatedStationHasTheZeroAddress)
 	testing::internal::CaptureStderr();
 	ASSERT_EQ(wlan_cli_get_conn_status(kStation, status, sizeof status), 0);
 	std::string err = testing::internal::GetCapturedStderr();
-	EXPECT_TRUE(std::regex_match(err, std::regex(R"(wlan_cli_get_conn_status\(\d+\):CONN_BSSID\(ath02\):00:00:00:00:00:00\n)")))
-		<< err;
+	EXPECT_EQ(unnumbered(err), "wlan_cli_get_conn_status(N):CONN_BSSID(ath02):00:00:00:00:00:00\n");
 	// An SSID but no access point: not associated.
 	EXPECT_EQ(wlan_cli_is_assoc(1), 0);
 	EXPECT_EQ(wlan_cli_is_assoc(2), 0) << "band 2's station does not exist here";
