@@ -46,5 +46,6 @@
 #include "zelt/thermal.h"
 #include "zelt/uciwrap.h"
 #include "zelt/soapconf.h"
+#include "zelt/access.h"
 
 #endif
