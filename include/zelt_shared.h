@@ -46,5 +46,7 @@
 #include "zelt/thermal.h"
 #include "zelt/uciwrap.h"
 #include "zelt/wireless_util.h"
+#include "zelt/soapconf.h"
+#include "zelt/access.h"
 
 #endif
