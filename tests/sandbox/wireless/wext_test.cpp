@@ -199,6 +199,15 @@ TEST_F(Wext, DebugSwitchReportsTheRefusedRequest)
 	EXPECT_GT(err.size(), head.size() + 1) << "no error text";
 	EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line";
 
+	// A dotted name is a VLAN interface, not a path: it is asked.
+	ASSERT_EQ(std::system("/usr/bin/ip link add eth1.4091 type veth peer name eth1.4092"), 0);
+	testing::internal::CaptureStderr();
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(wlan_cli_get_ap_bssid("eth1.4091", mac, sizeof mac), -1);
+	testing::internal::GetCapturedStdout();
+	err = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(unnumbered(err).rfind("iw_ioctl(N):iw_ioctl(eth1.4091,0x8b15,0x0):", 0), 0u) << err;
+
 	// A missing interface is not asked at all; without the switch, silence.
 	testing::internal::CaptureStderr();
 	testing::internal::CaptureStdout();
