@@ -45,5 +45,8 @@
 #include "zelt/led.h"
 #include "zelt/thermal.h"
 #include "zelt/uciwrap.h"
+#include "zelt/firewall.h"
+#include "zelt/lan.h"
+#include "zelt/progvars.h"
 
 #endif

@@ -1,0 +1,167 @@
+// Strict field reading and address helpers of the firewall tables.
+#include "network/fw_fields.hpp"
+
+#include <arpa/inet.h>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <netinet/in.h>
+
+namespace zelt::network {
+namespace {
+
+std::string_view skip_blanks(std::string_view s)
+{
+	size_t i = 0;
+	while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
+		i++;
+	return s.substr(i);
+}
+
+// strtoll over the whole field: optional blanks, sign, decimal digits.
+std::optional<long long> decimal(std::string_view field)
+{
+	auto s = skip_blanks(field);
+	if (s.empty() || s.size() > 24)
+		return std::nullopt;
+	size_t digits = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+	if (digits == s.size())
+		return std::nullopt;
+	for (size_t i = digits; i < s.size(); i++)
+		if (!std::isdigit(static_cast<unsigned char>(s[i])))
+			return std::nullopt;
+	std::string text(s);
+	errno = 0;
+	long long v = std::strtoll(text.c_str(), nullptr, 10);
+	if (errno == ERANGE)
+		return std::nullopt;
+	return v;
+}
+
+std::optional<FieldValue> read_field(std::string_view field, const FieldSpec &spec)
+{
+	FieldValue out;
+	char buf[32];
+	switch (spec.kind) {
+	case Kind::Int: {
+		auto v = decimal(field);
+		if (!v || *v < INT_MIN || *v > INT_MAX)
+			return std::nullopt;
+		out.number = *v;
+		std::snprintf(buf, sizeof buf, "%d", static_cast<int>(*v));
+		out.text = buf;
+		return out;
+	}
+	case Kind::Uint: {
+		auto v = decimal(field);
+		if (!v || *v > UINT32_MAX || *v < -static_cast<long long>(UINT32_MAX))
+			return std::nullopt;
+		auto u = static_cast<uint32_t>(*v); // "-1" wraps as strtoul's does
+		out.number = u;
+		std::snprintf(buf, sizeof buf, "%u", u);
+		out.text = buf;
+		return out;
+	}
+	case Kind::Hex: {
+		auto s = skip_blanks(field);
+		if (s.empty() || s.size() > 8)
+			return std::nullopt;
+		uint32_t v = 0;
+		for (char c : s) {
+			if (!std::isxdigit(static_cast<unsigned char>(c)))
+				return std::nullopt;
+			v = v << 4 | static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(c))
+								 ? c - '0'
+								 : (std::tolower(c) - 'a' + 10));
+		}
+		out.number = v;
+		std::snprintf(buf, sizeof buf, "%08lx", static_cast<unsigned long>(v));
+		out.text = buf;
+		return out;
+	}
+	case Kind::Text:
+		if (field.empty() || (spec.width && field.size() > spec.width))
+			return std::nullopt;
+		out.text.assign(field);
+		return out;
+	case Kind::Word: {
+		auto s = skip_blanks(field);
+		if (s.empty() || (spec.width && s.size() > spec.width))
+			return std::nullopt;
+		for (char c : s)
+			if (std::isspace(static_cast<unsigned char>(c)))
+				return std::nullopt;
+		out.text.assign(s);
+		return out;
+	}
+	case Kind::Rest:
+		if (skip_blanks(field).empty() || (spec.width && field.size() > spec.width))
+			return std::nullopt;
+		out.text.assign(field);
+		return out;
+	}
+	return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::vector<FieldValue>> scan_strict(std::string_view record, char sep,
+						   std::span<const FieldSpec> layout)
+{
+	std::vector<FieldValue> out;
+	out.reserve(layout.size());
+	for (size_t i = 0; i < layout.size(); i++) {
+		const auto &spec = layout[i];
+		bool last = i + 1 == layout.size();
+		std::string_view field;
+		if (spec.kind == Kind::Rest || spec.kind == Kind::Word) {
+			field = record;
+			record = {};
+		} else {
+			size_t end = record.find(sep);
+			if (end == std::string_view::npos && !last)
+				return std::nullopt;
+			field = record.substr(0, end);
+			record = end == std::string_view::npos ? std::string_view{} : record.substr(end + 1);
+			// Some writers end a record with one more separator.
+			if (last && !record.empty())
+				return std::nullopt;
+		}
+		auto v = read_field(field, spec);
+		if (!v)
+			return std::nullopt;
+		out.push_back(std::move(*v));
+	}
+	return out;
+}
+
+std::optional<uint32_t> parse_addr(std::string_view text)
+{
+	std::string s(text);
+	in_addr a{};
+	if (s.size() != text.size() || s.find('\0') != std::string::npos || !inet_aton(s.c_str(), &a))
+		return std::nullopt;
+	return a.s_addr;
+}
+
+std::string dotted(uint32_t addr)
+{
+	in_addr a{};
+	a.s_addr = addr;
+	char buf[INET_ADDRSTRLEN];
+	return inet_ntop(AF_INET, &a, buf, sizeof buf) ? buf : "";
+}
+
+std::optional<std::string> move_dotted(std::string_view text, uint32_t new_ip, uint32_t old_mask)
+{
+	auto a = parse_addr(text);
+	if (!a)
+		return std::nullopt;
+	if (*a == 0 || *a == 0xffffffffu)
+		return std::string(text); // kept as written
+	return dotted(move_host(*a, new_ip, old_mask));
+}
+
+} // namespace zelt::network
