@@ -28,8 +28,10 @@ constexpr size_t kRecordMax = 1023;
 int update_keys(const char *prefix, const char *count_key, std::span<const FieldSpec> layout,
 		uint32_t ip, uint32_t old_mask)
 {
-	int count = std::min(std::atoi(zeltNvramConfig_get(count_key)), kMaxCount);
-	for (int i = 0; i < count; i++) {
+	// As atoi reads it (text that is no number counts as 0), clamped.
+	long count = std::clamp(std::strtol(zeltNvramConfig_get(count_key), nullptr, 10), 0L,
+				static_cast<long>(kMaxCount));
+	for (long i = 0; i < count; i++) {
 		std::string key = prefix + std::to_string(i);
 		std::string value = zeltNvramConfig_get(key.c_str());
 		// A rule removed from the middle leaves its key empty: the
