@@ -123,10 +123,11 @@ std::optional<std::vector<FieldValue>> scan_strict(std::string_view record, char
 			size_t end = record.find(sep);
 			if (end == std::string_view::npos && !last)
 				return std::nullopt;
+			bool closing = end != std::string_view::npos && end + 1 == record.size();
 			field = record.substr(0, end);
 			record = end == std::string_view::npos ? std::string_view{} : record.substr(end + 1);
-			// Some writers end a record with one more separator.
-			if (last && !record.empty())
+			// Some writers end a ';' record with one more separator.
+			if (last && end != std::string_view::npos && !(closing && sep == ';'))
 				return std::nullopt;
 		}
 		auto v = read_field(field, spec);
