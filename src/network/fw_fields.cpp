@@ -140,9 +140,14 @@ std::optional<std::vector<FieldValue>> scan_strict(std::string_view record, char
 
 std::optional<uint32_t> parse_addr(std::string_view text)
 {
+	// inet_aton stops at a blank and ignores the rest: such a text would
+	// lose that rest when written back moved.
+	for (char c : text)
+		if (c == '\0' || std::isspace(static_cast<unsigned char>(c)))
+			return std::nullopt;
 	std::string s(text);
 	in_addr a{};
-	if (s.size() != text.size() || s.find('\0') != std::string::npos || !inet_aton(s.c_str(), &a))
+	if (!inet_aton(s.c_str(), &a))
 		return std::nullopt;
 	return a.s_addr;
 }

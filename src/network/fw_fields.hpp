@@ -45,7 +45,8 @@ std::optional<std::vector<FieldValue>> scan_strict(std::string_view record, char
 						   std::span<const FieldSpec> layout);
 
 // Table addresses parse as inet_aton does: nullopt for a text that does not
-// parse (so a literal 255.255.255.255 is told from garbage).
+// parse (so a literal 255.255.255.255 is told from garbage) and for one with
+// a blank, after which inet_aton would ignore the rest.
 std::optional<uint32_t> parse_addr(std::string_view text);
 
 // The address in dotted form.

@@ -81,6 +81,8 @@ TEST(FwFields, AddressesParseAsInetAtonAndMove)
 		{"192.168.1.x", std::nullopt},
 		{"", std::nullopt},
 		{"1.2.3.4.5", std::nullopt},
+		{"192.168.1.5 rest", std::nullopt},  // inet_aton would drop " rest"
+		{"192.168.1", "10.0.0.1"},          // a.b.c: c is the last 16 bits
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.text);
