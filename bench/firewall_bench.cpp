@@ -2,16 +2,16 @@
 // the three 8 KiB tables, the 2 KiB and 512-byte ones, and 32 port-forwarding
 // keys of each kind. The LAN alternates between 192.168.1.0/24 and
 // 192.168.2.0/24, so every run rewrites tables of the same size. The store
-// runs in a private temp folder (ZELT_NVRAM_LIVE / ZELT_NVRAM_IMAGE).
+// runs in a private temp folder.
 #include "zelt_shared.h"
 #include "zelt_nvram.h"
+
+#include "private_nvram.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -77,20 +77,5 @@ BENCHMARK(BM_UpdateFwRulesByLanSubnet)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-	const char *tmp = std::getenv("TMPDIR");
-	std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/zelt_firewall_bench.XXXXXX";
-	if (!mkdtemp(dir.data())) {
-		std::perror("mkdtemp");
-		return 1;
-	}
-	setenv("ZELT_NVRAM_LIVE", (dir + "/live").c_str(), 1);
-	setenv("ZELT_NVRAM_IMAGE", (dir + "/flash/nvram.img").c_str(), 1);
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv))
-		return 1;
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	std::error_code ec;
-	std::filesystem::remove_all(dir, ec);
-	return 0;
+	return run_benchmarks_with_private_nvram(argc, argv, "zelt_firewall_bench");
 }
