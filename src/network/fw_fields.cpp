@@ -40,11 +40,11 @@ std::optional<long long> decimal(std::string_view field)
 	return v;
 }
 
-std::optional<FieldValue> read_field(std::string_view field, const FieldSpec &spec)
+std::optional<FieldValue> read_field(std::string_view field, const FieldForm &form)
 {
 	FieldValue out;
 	char buf[32];
-	switch (spec.kind) {
+	switch (form.kind) {
 	case Kind::Int: {
 		auto v = decimal(field);
 		if (!v || *v < INT_MIN || *v > INT_MAX)
@@ -82,13 +82,13 @@ std::optional<FieldValue> read_field(std::string_view field, const FieldSpec &sp
 		return out;
 	}
 	case Kind::Text:
-		if (field.empty() || (spec.width && field.size() > spec.width))
+		if (field.empty() || (form.width && field.size() > form.width))
 			return std::nullopt;
 		out.text.assign(field);
 		return out;
 	case Kind::Word: {
 		auto s = skip_blanks(field);
-		if (s.empty() || (spec.width && s.size() > spec.width))
+		if (s.empty() || (form.width && s.size() > form.width))
 			return std::nullopt;
 		for (char c : s)
 			if (std::isspace(static_cast<unsigned char>(c)))
@@ -97,7 +97,7 @@ std::optional<FieldValue> read_field(std::string_view field, const FieldSpec &sp
 		return out;
 	}
 	case Kind::Rest:
-		if (skip_blanks(field).empty() || (spec.width && field.size() > spec.width))
+		if (skip_blanks(field).empty() || (form.width && field.size() > form.width))
 			return std::nullopt;
 		out.text.assign(field);
 		return out;
@@ -108,15 +108,15 @@ std::optional<FieldValue> read_field(std::string_view field, const FieldSpec &sp
 } // namespace
 
 std::optional<std::vector<FieldValue>> scan_strict(std::string_view record, char sep,
-						   std::span<const FieldSpec> layout)
+						   std::span<const FieldForm> layout)
 {
 	std::vector<FieldValue> out;
 	out.reserve(layout.size());
 	for (size_t i = 0; i < layout.size(); i++) {
-		const auto &spec = layout[i];
+		const auto &form = layout[i];
 		bool last = i + 1 == layout.size();
 		std::string_view field;
-		if (spec.kind == Kind::Rest || spec.kind == Kind::Word) {
+		if (form.kind == Kind::Rest || form.kind == Kind::Word) {
 			field = record;
 			record = {};
 		} else {
@@ -130,7 +130,7 @@ std::optional<std::vector<FieldValue>> scan_strict(std::string_view record, char
 			if (last && end != std::string_view::npos && !(closing && sep == ';'))
 				return std::nullopt;
 		}
-		auto v = read_field(field, spec);
+		auto v = read_field(field, form);
 		if (!v)
 			return std::nullopt;
 		out.push_back(std::move(*v));

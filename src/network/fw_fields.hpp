@@ -3,7 +3,7 @@
 // than its width, a number with trailing text or out of range fails the
 // record instead of being cut), so rewriting a record never loses data.
 //
-//   static constexpr FieldSpec kRule[] = {{Kind::Int}, {Kind::Text, 15}, {Kind::Rest, 1023}};
+//   static constexpr FieldForm kRule[] = {{Kind::Int}, {Kind::Text, 15}, {Kind::Rest, 1023}};
 //   auto f = scan_strict("1;host;a b c", ';', kRule);   // {"1", "host", "a b c"}
 #pragma once
 #include "core/internal.hpp"
@@ -27,7 +27,7 @@ enum class Kind {
 	      // not all blank (read whole, separators and blanks included)
 };
 
-struct FieldSpec {
+struct FieldForm {
 	Kind kind;
 	size_t width = 0; // 0: no limit (Text, Rest)
 };
@@ -42,7 +42,7 @@ struct FieldValue {
 // last one (one trailing ';' aside). Numbers come back reformatted ("%d",
 // "%u", "%08lx").
 std::optional<std::vector<FieldValue>> scan_strict(std::string_view record, char sep,
-						   std::span<const FieldSpec> layout);
+						   std::span<const FieldForm> layout);
 
 // Table addresses parse as inet_aton does: nullopt for a text that does not
 // parse (so a literal 255.255.255.255 is told from garbage) and for one with

@@ -18,14 +18,14 @@ namespace {
 // caller busy for minutes (no table holds nearly as many rules).
 constexpr int kMaxCount = 65536;
 
-constexpr FieldSpec kDefault[] = {{Kind::Int}, {Kind::Text, 30}, {Kind::Int}, {Kind::Hex}};
-constexpr FieldSpec kRule[] = {{Kind::Int}, {Kind::Text, 30}, {Kind::Int}, {Kind::Hex},
+constexpr FieldForm kDefault[] = {{Kind::Int}, {Kind::Text, 30}, {Kind::Int}, {Kind::Hex}};
+constexpr FieldForm kRule[] = {{Kind::Int}, {Kind::Text, 30}, {Kind::Int}, {Kind::Hex},
 			       {Kind::Uint}, {Kind::Uint}, {Kind::Rest, 1023}};
 
 // The rewritten records are at most 1,023 characters.
 constexpr size_t kRecordMax = 1023;
 
-int update_keys(const char *prefix, const char *count_key, std::span<const FieldSpec> layout,
+int update_keys(const char *prefix, const char *count_key, std::span<const FieldForm> layout,
 		uint32_t ip, uint32_t old_mask)
 {
 	// As atoi reads it (text that is no number counts as 0), clamped.

@@ -21,7 +21,7 @@ struct Table {
 	size_t size;        // the table's buffer, terminator included
 	const char *updater; // named in the buffer message
 	char sep;
-	std::span<const FieldSpec> layout;
+	std::span<const FieldForm> layout;
 };
 
 // Rewrites one record's fields in place; false when an address to move does
@@ -60,12 +60,12 @@ bool move_field(FieldValue &f, uint32_t ip, uint32_t old_mask)
 	return true;
 }
 
-constexpr FieldSpec kPortTr[] = {{Kind::Text, 255}, {Kind::Text, 15}, {Kind::Rest, 1023}};
-constexpr FieldSpec kBlkSrv[] = {{Kind::Int}, {Kind::Int}, {Kind::Text, 15}, {Kind::Word, 15}};
-constexpr FieldSpec kPfService[] = {{Kind::Text}, {Kind::Int}, {Kind::Text}, {Kind::Text}, {Kind::Text}};
-constexpr FieldSpec kInboundPolicy[] = {{Kind::Uint}, {Kind::Uint}, {Kind::Uint}, {Kind::Uint},
+constexpr FieldForm kPortTr[] = {{Kind::Text, 255}, {Kind::Text, 15}, {Kind::Rest, 1023}};
+constexpr FieldForm kBlkSrv[] = {{Kind::Int}, {Kind::Int}, {Kind::Text, 15}, {Kind::Word, 15}};
+constexpr FieldForm kPfService[] = {{Kind::Text}, {Kind::Int}, {Kind::Text}, {Kind::Text}, {Kind::Text}};
+constexpr FieldForm kInboundPolicy[] = {{Kind::Uint}, {Kind::Uint}, {Kind::Uint}, {Kind::Uint},
 					{Kind::Uint}, {Kind::Text, 15}, {Kind::Uint}, {Kind::Uint}};
-constexpr FieldSpec kFilterRule[] = {
+constexpr FieldForm kFilterRule[] = {
 	{Kind::Uint}, {Kind::Int}, {Kind::Text, 19}, {Kind::Text, 19}, {Kind::Int}, {Kind::Int},
 	{Kind::Int},  {Kind::Text, 19}, {Kind::Text, 19}, {Kind::Int}, {Kind::Int}, {Kind::Uint},
 	{Kind::Int},  {Kind::Uint}, {Kind::Uint}, {Kind::Int}, {Kind::Int}};

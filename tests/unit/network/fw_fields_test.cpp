@@ -12,10 +12,10 @@ using namespace zelt::network;
 
 namespace {
 
-constexpr FieldSpec kMixed[] = {{Kind::Int}, {Kind::Uint}, {Kind::Text, 5}, {Kind::Hex}, {Kind::Rest, 10}};
-constexpr FieldSpec kWordEnd[] = {{Kind::Int}, {Kind::Word, 4}};
+constexpr FieldForm kMixed[] = {{Kind::Int}, {Kind::Uint}, {Kind::Text, 5}, {Kind::Hex}, {Kind::Rest, 10}};
+constexpr FieldForm kWordEnd[] = {{Kind::Int}, {Kind::Word, 4}};
 
-std::optional<std::vector<std::string>> texts(std::string_view rec, std::span<const FieldSpec> layout)
+std::optional<std::vector<std::string>> texts(std::string_view rec, std::span<const FieldForm> layout)
 {
 	auto f = scan_strict(rec, ';', layout);
 	if (!f)
@@ -57,7 +57,7 @@ TEST(FwFields, ReadsWholeFieldsOrRefusesTheRecord)
 TEST(FwFields, LastFieldsAndTrailingSeparator)
 {
 	using V = std::vector<std::string>;
-	constexpr FieldSpec kTwoInts[] = {{Kind::Int}, {Kind::Int}};
+	constexpr FieldForm kTwoInts[] = {{Kind::Int}, {Kind::Int}};
 	EXPECT_EQ(texts("1;2", kTwoInts), (V{"1", "2"}));
 	EXPECT_EQ(texts("1;2;", kTwoInts), (V{"1", "2"}));   // one closing ';' is no field
 	EXPECT_EQ(texts("1;2;;", kTwoInts), std::nullopt);
