@@ -13,6 +13,8 @@
 #include <arpa/inet.h>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -72,6 +74,23 @@ void BM_UpdateFwRulesByLanSubnet(benchmark::State &state)
 	state.counters["table_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_UpdateFwRulesByLanSubnet)->Unit(benchmark::kMicrosecond);
+
+// For comparison: only storing the same values again (69 sets), the part of
+// an update that the NVRAM store costs.
+void BM_StoreTablesOnly(benchmark::State &state)
+{
+	fill_tables();
+	std::vector<std::pair<std::string, std::string>> values;
+	for (const char *k : {"pf_services_tbl", "inbound_policy_tbl", "filter_rule_tbl", "port_tr_conf", "blk_srv_tbl"})
+		values.emplace_back(k, zeltNvramConfig_get(k));
+	for (int i = 0; i < 32; i++)
+		for (std::string k : {"fwpt_df" + std::to_string(i), "fwpt" + std::to_string(i)})
+			values.emplace_back(k, zeltNvramConfig_get(k.c_str()));
+	for (auto _ : state)
+		for (auto &[k, v] : values)
+			zeltNvramConfig_set(k.c_str(), v.c_str());
+}
+BENCHMARK(BM_StoreTablesOnly)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

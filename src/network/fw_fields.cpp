@@ -3,10 +3,8 @@
 
 #include <arpa/inet.h>
 #include <cctype>
-#include <cerrno>
+#include <charconv>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <netinet/in.h>
 
 namespace zelt::network {
@@ -20,38 +18,51 @@ std::string_view skip_blanks(std::string_view s)
 	return s.substr(i);
 }
 
-// strtoll over the whole field: optional blanks, sign, decimal digits.
+// A decimal number over the whole field as strtoll reads one: optional
+// blanks, a sign, digits.
 std::optional<long long> decimal(std::string_view field)
 {
 	auto s = skip_blanks(field);
-	if (s.empty() || s.size() > 24)
+	bool negative = !s.empty() && s[0] == '-';
+	if (!s.empty() && (s[0] == '+' || s[0] == '-'))
+		s.remove_prefix(1);
+	unsigned long long v = 0;
+	auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+	if (s.empty() || ec != std::errc() || end != s.data() + s.size() || v > LLONG_MAX)
 		return std::nullopt;
-	size_t digits = (s[0] == '+' || s[0] == '-') ? 1 : 0;
-	if (digits == s.size())
-		return std::nullopt;
-	for (size_t i = digits; i < s.size(); i++)
-		if (!std::isdigit(static_cast<unsigned char>(s[i])))
-			return std::nullopt;
-	std::string text(s);
-	errno = 0;
-	long long v = std::strtoll(text.c_str(), nullptr, 10);
-	if (errno == ERANGE)
-		return std::nullopt;
-	return v;
+	return negative ? -static_cast<long long>(v) : static_cast<long long>(v);
 }
+
+std::string decimal_text(long long v)
+{
+	char buf[24];
+	auto r = std::to_chars(buf, buf + sizeof buf, v);
+	return std::string(buf, r.ptr);
+}
+
+} // namespace
+
+std::string hex8(uint32_t v)
+{
+	static constexpr char kDigits[] = "0123456789abcdef";
+	std::string out(8, '0');
+	for (int i = 7; i >= 0; i--, v >>= 4)
+		out[static_cast<size_t>(i)] = kDigits[v & 0xf];
+	return out;
+}
+
+namespace {
 
 std::optional<FieldValue> read_field(std::string_view field, const FieldForm &form)
 {
 	FieldValue out;
-	char buf[32];
 	switch (form.kind) {
 	case Kind::Int: {
 		auto v = decimal(field);
 		if (!v || *v < INT_MIN || *v > INT_MAX)
 			return std::nullopt;
 		out.number = *v;
-		std::snprintf(buf, sizeof buf, "%d", static_cast<int>(*v));
-		out.text = buf;
+		out.text = decimal_text(*v);
 		return out;
 	}
 	case Kind::Uint: {
@@ -60,8 +71,7 @@ std::optional<FieldValue> read_field(std::string_view field, const FieldForm &fo
 			return std::nullopt;
 		auto u = static_cast<uint32_t>(*v); // "-1" wraps as strtoul's does
 		out.number = u;
-		std::snprintf(buf, sizeof buf, "%u", u);
-		out.text = buf;
+		out.text = decimal_text(u);
 		return out;
 	}
 	case Kind::Hex: {
@@ -77,8 +87,7 @@ std::optional<FieldValue> read_field(std::string_view field, const FieldForm &fo
 								 : (std::tolower(c) - 'a' + 10));
 		}
 		out.number = v;
-		std::snprintf(buf, sizeof buf, "%08lx", static_cast<unsigned long>(v));
-		out.text = buf;
+		out.text = hex8(v);
 		return out;
 	}
 	case Kind::Text:

@@ -49,6 +49,9 @@ std::optional<std::vector<FieldValue>> scan_strict(std::string_view record, char
 // a blank, after which inet_aton would ignore the rest.
 std::optional<uint32_t> parse_addr(std::string_view text);
 
+// v as "%08lx" prints it (eight lower-case hex digits).
+std::string hex8(uint32_t v);
+
 // The address in dotted form.
 std::string dotted(uint32_t addr);
 

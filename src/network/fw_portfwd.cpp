@@ -7,7 +7,6 @@
 #include "zelt_nvram.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -42,9 +41,7 @@ int update_keys(const char *prefix, const char *count_key, std::span<const Field
 		if (!f)
 			return -1;
 		auto host = static_cast<uint32_t>((*f)[3].number);
-		char hex[16];
-		std::snprintf(hex, sizeof hex, "%08lx", static_cast<unsigned long>(move_host(host, ip, old_mask)));
-		(*f)[3].text = hex;
+		(*f)[3].text = hex8(move_host(host, ip, old_mask));
 		std::string rec;
 		for (size_t k = 0; k < f->size(); k++) {
 			if (k)
