@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <map>
+#include <random>
 #include <string>
 
 using namespace zelt::test;
@@ -269,6 +270,37 @@ TEST_F(FwTables, ChainRefusesBadLanTexts)
 		EXPECT_EQ(get("port_tr_conf"), "g;192.168.1.20;1@");
 	}
 	EXPECT_TRUE(command_log().empty());
+}
+
+TEST_F(FwTables, ArbitraryTextInEveryTableIsSurvived)
+{
+	// Pieces of records glued at random: nothing runs, nothing crashes.
+	const char *pieces[] = {"1", "-2", "4294967296", ";", ":", "@", " ", "192.168.1.5", "0.0.0.0",
+				"3201a8c0", "$(reboot)", "'", "\\", "|", "x", "255.255.255.255", ";;", "@@"};
+	const char *keys[] = {"fwpt_df0", "fwpt0", "port_tr_conf", "blk_srv_tbl", "pf_services_tbl",
+			      "inbound_policy_tbl", "filter_rule_tbl"};
+	std::mt19937 gen(15);
+	set("fwpt_df_count", "1");
+	set("fwpt_count", "1");
+	for (int round = 0; round < 300; round++) {
+		for (const char *k : keys) {
+			std::string v;
+			for (int n = gen() % 40; n > 0; n--)
+				v += pieces[gen() % std::size(pieces)];
+			set(k, v);
+		}
+		int rc = quiet([] { return updateFwRulesByLanSubnet("10.0.0.1", "255.255.255.0", a("255.255.255.0")); });
+		std::map<std::string, std::string> moved;
+		for (const char *k : keys)
+			moved[k] = get(k);
+		// Moved values are at home in 10.0.0.0/24 and their text is
+		// canonical: a second move is the same walk and changes nothing.
+		EXPECT_EQ(quiet([] { return updateFwRulesByLanSubnet("10.0.0.1", "255.255.255.0", a("255.255.255.0")); }), rc);
+		for (const char *k : keys)
+			EXPECT_EQ(get(k), moved[k]) << k;
+	}
+	EXPECT_TRUE(command_log().empty());
+	EXPECT_TRUE(fake_log().empty());
 }
 
 } // namespace
