@@ -49,5 +49,8 @@
 #include "zelt/wireless_son.h"
 #include "zelt/soapconf.h"
 #include "zelt/access.h"
+#include "zelt/firewall.h"
+#include "zelt/lan.h"
+#include "zelt/progvars.h"
 
 #endif
