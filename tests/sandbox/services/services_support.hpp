@@ -4,6 +4,7 @@
 #include "sandbox.hpp"
 #include "zelt_nvram.h"
 
+#include <cstdlib>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -53,6 +54,24 @@ inline bool is_regular(const std::string &path)
 {
 	struct stat st;
 	return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace zelt::test
+
+namespace zelt::test {
+
+// The committed NVRAM image as bytes (values are stored as they are).
+inline std::string committed_image()
+{
+	const char *p = std::getenv("ZELT_NVRAM_IMAGE");
+	return read_text(p && *p ? p : "/overlay/nvram/zelt_nvram.img");
+}
+
+// The committed image holds key=value.
+inline bool committed(const std::string &key, const std::string &value)
+{
+	std::string img = committed_image();
+	return img.find(key) != std::string::npos && img.find(value) != std::string::npos;
 }
 
 } // namespace zelt::test
