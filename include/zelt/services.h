@@ -42,9 +42,9 @@ ZELT_API int openvpnCrtGenerate(void);
  * sets "openvpncrt_sha256" to "1" and commits. -1 with nothing copied
  * unless all five are there and not empty. */
 ZELT_API int openvpnCrtBackgroundUpdate(void);
-/* The address of the complete ARP entry (flags 0x2) with that MAC address
- * (any case, matched as text) copied into out (256 bytes): 1; 0 when there
- * is none; -1 for NULL or when the lookup cannot be run. */
+/* The address of the complete ARP entry (flags 0x2) whose HW address is
+ * mac (any case) copied into out (256 bytes): 1; 0 when there is none; -1
+ * for NULL or when the lookup cannot be run. */
 ZELT_API int GetIpAddrFromMac(const char *mac, char *out);
 
 /* ---- UPnP daemon ---- */
