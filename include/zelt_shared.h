@@ -52,5 +52,6 @@
 #include "zelt/firewall.h"
 #include "zelt/lan.h"
 #include "zelt/progvars.h"
+#include "zelt/services.h"
 
 #endif
