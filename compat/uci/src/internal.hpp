@@ -112,6 +112,8 @@ class Reader {
 public:
 	explicit Reader(std::string_view mem) : mem_(mem) {}
 	explicit Reader(FILE *f) : file_(f) {}
+	// The text first, then further lines from f when a word goes on.
+	Reader(std::string_view mem, FILE *f) : mem_(mem), file_(f), file_continues_(true) {}
 
 	// Starts a fresh buffer with the next line; false at the end.
 	bool next_line();
@@ -122,6 +124,8 @@ public:
 	// Offset in the memory source where the current buffer started.
 	size_t record_start() const { return rec_start_; }
 	size_t mem_offset() const { return mem_pos_; }
+	// Lines taken from the file after the memory text.
+	int file_lines() const { return file_lines_; }
 
 	std::string buf;
 	size_t pos = 0;
@@ -133,6 +137,8 @@ private:
 	size_t mem_pos_ = 0;
 	size_t rec_start_ = 0;
 	FILE *file_ = nullptr;
+	int file_lines_ = 0;
+	bool file_continues_ = false; // the file only continues the text (more())
 };
 
 // A parse failure: the reason and where it happened.
@@ -157,6 +163,8 @@ uci_package *load_package(uci_context *ctx, const char *name);
 // When held_fd >= 0, the savedir file is read from it (its lock is held).
 int replay_deltas(uci_context *ctx, uci_package *p, int held_fd);
 int replay_text(uci_context *ctx, uci_package *p, std::string_view text);
+// A section position as given in text: decimal, clamped to int.
+int position_value(const char *text);
 void save_package(uci_context *ctx, uci_package *p);
 void commit_package(uci_context *ctx, uci_package **pp, bool overwrite);
 // flock that ignores ENOSYS and retries on EINTR.

@@ -273,11 +273,8 @@ uci_section *section_add(uci_package *p, std::string_view type, std::string_view
 void section_retype(uci_section *s, std::string_view type)
 {
 	char *t = xstrdup(type);
+	// The section counter stays: a re-type creates no section.
 	index_drop(s->package);
-	// The platform's library re-creates a section whose type changes length,
-	// which takes one off the counter; anonymous names depend on it.
-	if (std::strlen(s->type) != type.size())
-		s->package->n_section--;
 	std::free(s->type);
 	s->type = t;
 }
