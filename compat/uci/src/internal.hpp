@@ -65,11 +65,53 @@ inline void list_del(uci_list *n)
 void *xcalloc(size_t size);
 char *xstrdup(std::string_view s);
 
-// Name rules of the file format.
-bool valid_name(std::string_view s);    // [A-Za-z0-9_]+
-bool valid_type(std::string_view s);    // 1+ bytes in 33..126
-bool valid_package(std::string_view s); // [A-Za-z0-9_-]+
-bool valid_value(std::string_view s);   // no control byte but TAB, LF, CR
+// Name rules of the file format (inline: every tuple lookup runs them).
+inline bool is_name_byte(unsigned char c)
+{
+	return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+// [A-Za-z0-9_]+
+inline bool valid_name(std::string_view s)
+{
+	if (s.empty())
+		return false;
+	for (unsigned char c : s)
+		if (!is_name_byte(c))
+			return false;
+	return true;
+}
+
+// 1+ bytes in 33..126
+inline bool valid_type(std::string_view s)
+{
+	if (s.empty())
+		return false;
+	for (unsigned char c : s)
+		if (c < 33 || c > 126)
+			return false;
+	return true;
+}
+
+// [A-Za-z0-9_-]+
+inline bool valid_package(std::string_view s)
+{
+	if (s.empty())
+		return false;
+	for (unsigned char c : s)
+		if (!is_name_byte(c) && c != '-')
+			return false;
+	return true;
+}
+
+// no control byte but TAB, LF, CR
+inline bool valid_value(std::string_view s)
+{
+	for (unsigned char c : s)
+		if (c < 32 && c != '\t' && c != '\n' && c != '\r')
+			return false;
+	return true;
+}
 
 // Tree.
 uci_package *package_new(uci_context *ctx, std::string_view name);
