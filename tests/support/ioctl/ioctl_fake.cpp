@@ -140,7 +140,7 @@ int32_t table_flag(const SatelliteTable &t, int i)
 } // namespace zelt::test
 
 // Takes over the C library's ioctl for the whole test program.
-extern "C" int ioctl(int fd, unsigned long request, ...) __THROW
+extern "C" __attribute__((visibility("default"))) int ioctl(int fd, unsigned long request, ...) __THROW
 {
 	va_list ap;
 	va_start(ap, request);
