@@ -45,5 +45,6 @@
 #include "zelt/led.h"
 #include "zelt/thermal.h"
 #include "zelt/uciwrap.h"
+#include "zelt/devices.h"
 
 #endif
