@@ -3,6 +3,7 @@
 #ifndef ZELT_DEVICES_H
 #define ZELT_DEVICES_H
 
+#include "zelt/access.h"
 #include "zelt/api.h"
 
 #include <stdint.h>
@@ -53,8 +54,6 @@ struct dev_sort_entry {
 	int conn_type;                  /* 76: 1 wired, 0 Wi-Fi */
 	unsigned char caller[48];       /* 80 */
 };
-
-struct ac_mac_entry;
 
 /* Merged device list, its names (same index), stations and count. */
 ZELT_API extern struct attached_dev devices[512];

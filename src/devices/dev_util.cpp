@@ -1,6 +1,6 @@
 #include "devices/dev_util.hpp"
 
-#include "devices/deps.hpp"
+#include "zelt/wireless_util.h"
 #include "zelt_nvram.h"
 #include "zelt/platform.h"
 
@@ -123,7 +123,7 @@ bool is_ifname(const char *name)
 
 std::string wlan_ifname(int band, int role)
 {
-	const char *name = get_wlan_ifname ? get_wlan_ifname(band, role) : nullptr;
+	const char *name = get_wlan_ifname(band, role);
 	return name ? name : "";
 }
 

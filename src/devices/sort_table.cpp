@@ -2,8 +2,8 @@
 // new devices into that list.
 #include "core/bounded_copy.hpp"
 #include "core/c_boundary.hpp"
-#include "devices/deps.hpp"
 #include "devices/dev_util.hpp"
+#include "zelt/access.h"
 #include "zelt/addr.h"
 #include "zelt/devices.h"
 
@@ -89,12 +89,8 @@ ZELT_API int cgi_getDevNameFromACL(char *out, const char *mac)
 	if (!out || !mac)
 		return 0;
 	return c_boundary(0, [&] {
-		if (!load_ac_mac_list || !ac_mac_list)
-			return 0;
 		load_ac_mac_list();
-		const auto *acl = reinterpret_cast<const AclView *>(ac_mac_list);
-		for (int i = 0; i < kAclRecords; i++) {
-			const AclView &r = acl[i];
+		for (const ac_mac_entry &r : ac_mac_list) {
 			if (mac_text(r.mac) != mac || !r.devName[0])
 				continue;
 			bounded_copy(out, 65, slot(r.devName, 64));
@@ -107,9 +103,6 @@ ZELT_API int cgi_getDevNameFromACL(char *out, const char *mac)
 ZELT_API int soap_saveAttachedDevStatus(void)
 {
 	return c_boundary(0, [&] {
-		if (!load_ac_mac_list || !save_ac_mac_list || !check_duplicate_mac || !set_mac_status ||
-		    !set_mac_devName || !set_mac_connType)
-			return 0;
 		std::vector<attached_dev> dev(512);
 		std::vector<sta_dev> sta(256);
 		int nd = std::min(get_bdg_dev(dev.data(), 512), 256);

@@ -6,6 +6,7 @@
 #include "core/read_file.hpp"
 #include "core/run.hpp"
 #include "devices/dev_util.hpp"
+#include "zelt/access.h"
 #include "zelt/devices.h"
 
 #include <cstdio>
@@ -146,9 +147,6 @@ ZELT_API int get_acl_table(ac_mac_entry *acl, int max)
 			std::printf("Read %s failed!!\n", kAclTable);
 			return 0;
 		}
-		// Records of the access-control list: the MAC is their first field.
-		constexpr size_t kRecordSize = 92;
-		auto *rec = reinterpret_cast<unsigned char *>(acl);
 		int n = 0;
 		for (size_t i = 2; i < lines.size() && n < max; i++) {
 			std::string l(lines[i]);
@@ -159,7 +157,7 @@ ZELT_API int get_acl_table(ac_mac_entry *acl, int max)
 					&m[4], &m[5]) != 6)
 				continue;
 			for (int k = 0; k < 6; k++)
-				rec[n * kRecordSize + k] = static_cast<unsigned char>(m[k]);
+				acl[n].mac[k] = static_cast<unsigned char>(m[k]);
 			n++;
 		}
 		return n;

@@ -150,8 +150,6 @@ TEST_F(Attach, MergedListProbesCandidatesAndAddsStations)
 	set("lan_ipaddr", "192.168.1.1");
 	set("lan_netmask", "255.255.255.0");
 	set("board_id", "Q77M734T00_QUENDAL");
-	set("test_ifname_1_4", "ath0");
-	set("test_ifname_2_4", "ath1");
 	put_proc("/proc/net/arp",
 		 "IP address       HW type     Flags       HW address            Mask     Device\n"
 		 "192.168.1.10     0x1         0x2         aa:00:00:00:00:10     *        lan0\n"

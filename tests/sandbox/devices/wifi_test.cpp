@@ -28,8 +28,6 @@ TEST_F(Wifi, ToolListsSkipCapabilityAndShortLines)
 		 "    SNR aa:00:00:00:00:09 1 1 1M 1M 1\n"
 		 "aa:00:00:00:00:02    2   6   72M\n"
 		 "aa:00:00:00:00:03    3  11   6M   6M   -3\n");
-	set("test_ifname_1_4", "ath0");
-	set("test_ifname_2_4", "ath1");
 	put_file("/tmp/list_ath1", "aa:00:00:00:00:05 1 36 2402M 2402M 60\n");
 	sta_dev sta[8];
 	memset(sta, 0, sizeof sta);
@@ -48,8 +46,14 @@ TEST_F(Wifi, ToolListsSkipCapabilityAndShortLines)
 
 	// The second profile's interfaces only while it is on.
 	set("wlh_sec_profile_enable_2", "1");
-	set("test_ifname_8_1", "ath2");
-	set("test_ifname_16_1", "ath3");
+	// Their names are run-time values of the wireless state.
+	put_file("/etc/config/wireless", "config wifi-iface 'Fh1_2G'\n\toption mode 'ap'\n"
+					 "config wifi-iface 'Fh1_5G'\n\toption mode 'ap'\n");
+	ASSERT_EQ(sh("uci -P /var/state set wireless.Fh1_2G.ifname=ath2 && "
+		     "uci -P /var/state set wireless.Fh1_5G.ifname=ath3"),
+		  0);
+	clear_logs();
+	script_fake("wlanconfig", "", 0, "cat /tmp/list_$1 2>/dev/null");
 	put_file("/tmp/list_ath3", "aa:00:00:00:00:07 1 36 10M 10M 1\n");
 	testing::internal::CaptureStdout();
 	ASSERT_EQ(get_wlanconfig_dev(sta, 8), 4);
@@ -59,7 +63,7 @@ TEST_F(Wifi, ToolListsSkipCapabilityAndShortLines)
 	std::vector<std::string> asked;
 	for (auto &c : fake_calls("wlanconfig"))
 		asked.push_back(c.at(0));
-	EXPECT_EQ(asked, (std::vector<std::string>{"ath0", "ath1", "ath0", "ath1", "ath2", "ath3"}));
+	EXPECT_EQ(asked, (std::vector<std::string>{"ath0", "ath1", "ath2", "ath3"}));
 
 	// Capacity, and a hostile interface name stays one word.
 	testing::internal::CaptureStdout();
@@ -78,13 +82,12 @@ TEST_F(Wifi, TrackingTableStationsPerBand)
 				      "C0A80103 AA:00:00:00:00:02 ath01\n" // guest: shares the prefix
 				      "C0A80104 AA:00:00:00:00:03 eth1\n"
 				      "C0A80105 AA:00:00:00:00:04 ath1\n"
-				      "C0A80106 AA:00:00:00:00:05 ath2\n");
-	set("test_ifname_1_4", "ath0");
-	set("test_ifname_2_4", "ath1");
-	set("test_ifname_1_16", "ath2");
+				      "C0A80106 AA:00:00:00:00:05 ath12\n");
+	// The default board: access points ath0 and ath1, backhaul stations
+	// ath02 and ath12, which the substring match also puts under ath1.
 	sta_dev sta[8];
 	testing::internal::CaptureStdout();
-	ASSERT_EQ(get_sta_dev(sta, 8), 3);
+	ASSERT_EQ(get_sta_dev(sta, 8), 4);
 	std::string out = testing::internal::GetCapturedStdout();
 	EXPECT_EQ(sta[0].ip, 0xC0A80102u); // the hex digits as a number
 	EXPECT_STREQ(sta[0].band, "2g");
@@ -93,8 +96,10 @@ TEST_F(Wifi, TrackingTableStationsPerBand)
 	EXPECT_EQ(sta[2].ip, 0xC0A80105u);
 	EXPECT_EQ(out, "sta_dev band=2g, mac = aa:00:00:00:00:01\n"
 		       "sta_dev band=2g, mac = aa:00:00:00:00:02\n"
-		       "sta_dev band=5g, mac = aa:00:00:00:00:04\n");
-	EXPECT_EQ(read_text("/tmp/sta_info"), "C0A80105 AA:00:00:00:00:04 ath1\n");
+		       "sta_dev band=5g, mac = aa:00:00:00:00:04\n"
+		       "sta_dev band=5g, mac = aa:00:00:00:00:05\n");
+	EXPECT_EQ(read_text("/tmp/sta_info"),
+		  "C0A80105 AA:00:00:00:00:04 ath1\nC0A80106 AA:00:00:00:00:05 ath12\n");
 	EXPECT_TRUE(command_log().empty()); // filtered in-process
 
 	testing::internal::CaptureStdout();
@@ -102,14 +107,11 @@ TEST_F(Wifi, TrackingTableStationsPerBand)
 	ASSERT_EQ(get_sta_cli_dev(sta, 8), 1);
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "sta_dev band=2g, mac = aa:00:00:00:00:01\n");
 	EXPECT_EQ(sta[0].ip, ip4("192.168.1.6")); // network order
-	EXPECT_STREQ(sta[0].band, "2g");
+	EXPECT_STREQ(sta[0].band, "5g");
+	EXPECT_EQ(read_text("/tmp/sta_cli_info"), "C0A80106 AA:00:00:00:00:05 ath12\n");
 
-	// Without interface names nothing matches; without the table, nothing.
-	set("test_ifname_1_4", "");
-	set("test_ifname_2_4", "");
-	EXPECT_EQ(get_sta_dev(sta, 8), 0);
+	// Without the table, nothing.
 	drop_proc("/proc/net/attadev");
-	set("test_ifname_1_4", "ath0");
 	EXPECT_EQ(get_sta_dev(sta, 8), 0);
 	EXPECT_EQ(get_sta_dev(nullptr, 8), 0);
 }
