@@ -46,8 +46,19 @@ std::string nb_reply(const std::vector<NbName> &names, int claimed = -1)
 // reply the test gives each; records every query.
 class NbResponder {
 public:
-	explicit NbResponder(std::map<std::string, std::string> replies) : replies_(std::move(replies))
+	// stranger: a reply to a query at one address comes from another.
+	explicit NbResponder(std::map<std::string, std::string> replies,
+			     std::pair<std::string, std::string> stranger = {})
+		: replies_(std::move(replies)), stranger_(std::move(stranger))
 	{
+		if (!stranger_.first.empty()) {
+			stranger_fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+			sockaddr_in a{};
+			a.sin_family = AF_INET;
+			a.sin_port = htons(137);
+			a.sin_addr.s_addr = inet_addr(stranger_.second.c_str());
+			EXPECT_EQ(bind(stranger_fd_, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+		}
 		for (auto &[ip, reply] : replies_) {
 			int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
 			sockaddr_in a{};
@@ -65,6 +76,8 @@ public:
 		thread_.join();
 		for (auto &f : fds_)
 			close(f.first);
+		if (stranger_fd_ >= 0)
+			close(stranger_fd_);
 	}
 	std::vector<std::pair<std::string, std::string>> queries()
 	{
@@ -95,12 +108,15 @@ private:
 					queries_.push_back({fds_[i].second, std::string(buf, static_cast<size_t>(n))});
 				}
 				const std::string &r = replies_[fds_[i].second];
+				int out = fds_[i].second == stranger_.first ? stranger_fd_ : p[i].fd;
 				if (!r.empty())
-					sendto(p[i].fd, r.data(), r.size(), 0, reinterpret_cast<sockaddr *>(&from), fl);
+					sendto(out, r.data(), r.size(), 0, reinterpret_cast<sockaddr *>(&from), fl);
 			}
 		}
 	}
 	std::map<std::string, std::string> replies_;
+	std::pair<std::string, std::string> stranger_;
+	int stranger_fd_ = -1;
 	std::vector<std::pair<int, std::string>> fds_;
 	std::mutex mu_;
 	std::vector<std::pair<std::string, std::string>> queries_;
@@ -134,19 +150,20 @@ TEST_F(Names, NetbiosNodeStatusNames)
 		{"127.0.0.7", nb_reply({{"GROUPONLY", 0x00, 0x80}})},
 		{"127.0.0.8", nb_reply({{"A", 0x00, 0x04}}, 9)},  // claims nine entries
 		{"127.0.0.9", huge},
-	});
+		{"127.0.0.10", nb_reply({{"STRANGER", 0x00, 0x04}})},
+	}, {"127.0.0.10", "127.0.0.11"});
 	std::vector<attached_dev> dev = {
 		dev_at("127.0.0.2", "aa:00:00:00:00:02"), dev_at("127.0.0.3", "aa:00:00:00:00:03"),
 		dev_at("127.0.0.4", "aa:00:00:00:00:04"), dev_at("127.0.0.5", "aa:00:00:00:00:05"),
 		dev_at("127.0.0.6", "aa:00:00:00:00:06"), dev_at("127.0.0.7", "aa:00:00:00:00:07"),
 		dev_at("127.0.0.8", "aa:00:00:00:00:08"), dev_at(nullptr, "aa:00:00:00:00:00"),
-		dev_at("127.0.0.9", "aa:00:00:00:00:09"),
+		dev_at("127.0.0.9", "aa:00:00:00:00:09"), dev_at("127.0.0.10", "aa:00:00:00:00:10"),
 	};
-	char names[9][64];
+	char names[10][64];
 	for (auto &n : names)
 		strcpy(n, "--");
 	testing::internal::CaptureStdout();
-	ASSERT_EQ(soap_getDeviceName(dev.data(), names, 9), 0);
+	ASSERT_EQ(soap_getDeviceName(dev.data(), names, 10), 0);
 	std::string out = testing::internal::GetCapturedStdout();
 	EXPECT_STREQ(names[0], "LAPTOP");
 	EXPECT_STREQ(names[1], "MY");                // cut at the inner space
@@ -157,11 +174,12 @@ TEST_F(Names, NetbiosNodeStatusNames)
 	EXPECT_STREQ(names[6], "A");
 	EXPECT_STREQ(names[7], "--");
 	EXPECT_STREQ(names[8], "BIG");
+	EXPECT_STREQ(names[9], "--"); // its answer came from another address
 	EXPECT_NE(out.find("deviceNme: LAPTOP\n"), std::string::npos);
 	EXPECT_NE(out.find("(0) 0x200007f aa:00:00:00:00:02\n"), std::string::npos);
 	// One query per device with an address, each exactly the 50 bytes.
 	auto q = nb.queries();
-	ASSERT_EQ(q.size(), 8u);
+	ASSERT_EQ(q.size(), 9u);
 	for (auto &[ip, bytes] : q) {
 		SCOPED_TRACE(ip);
 		EXPECT_EQ(bytes, kQuery);
