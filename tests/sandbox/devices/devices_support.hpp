@@ -26,6 +26,9 @@ namespace zelt::test {
 // Puts a tmpfs over /proc whose entries link to the real proc (kept at
 // /var/realproc), with /proc/net a folder of such links, in a mount
 // namespace of this test process. Then put_proc() places a fixture.
+// Processes started later need their /proc/<pid> too (sanitizer runtimes
+// read it): links for the sandbox's first 8192 process numbers are made
+// ahead.
 inline void own_proc()
 {
 	static bool done = false;
@@ -49,6 +52,10 @@ inline void own_proc()
 		closedir(d);
 	};
 	link_all(real, "/proc");
+	for (int pid = 1; pid <= 8192; pid++) {
+		std::string n = std::to_string(pid);
+		symlink((std::string(real) + "/" + n).c_str(), ("/proc/" + n).c_str());
+	}
 	mkdir("/proc/net", 0755);
 	link_all(std::string(real) + "/net", "/proc/net");
 	done = true;
