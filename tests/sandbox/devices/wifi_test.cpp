@@ -193,14 +193,14 @@ TEST_F(Wifi, AclTableMacsIntoRecords)
 {
 	script_fake("get", "ACL list\n-----\naa:bb:cc:dd:ee:01 allow\nnot-a-mac\nAA:BB:CC:DD:EE:02\n"
 			   "aa:bb:cc:dd:ee:03\n");
-	unsigned char recs[4][92];
-	memset(recs, 0x77, sizeof recs);
-	auto *acl = reinterpret_cast<ac_mac_entry *>(recs);
+	ac_mac_entry acl[4];
+	memset(acl, 0x77, sizeof acl);
 	EXPECT_EQ(get_acl_table(acl, 2), 2);
-	EXPECT_EQ(std::string(reinterpret_cast<char *>(recs[0]), 6), mac_bytes("aa:bb:cc:dd:ee:01"));
-	EXPECT_EQ(std::string(reinterpret_cast<char *>(recs[1]), 6), mac_bytes("aa:bb:cc:dd:ee:02"));
-	EXPECT_EQ(recs[0][6], 0x77); // only the MAC is written
-	EXPECT_EQ(recs[2][0], 0x77);
+	EXPECT_EQ(std::string(reinterpret_cast<char *>(acl[0].mac), 6), mac_bytes("aa:bb:cc:dd:ee:01"));
+	EXPECT_EQ(std::string(reinterpret_cast<char *>(acl[1].mac), 6), mac_bytes("aa:bb:cc:dd:ee:02"));
+	EXPECT_EQ(acl[0].status, 0x77777777); // only the MAC is written
+	EXPECT_EQ(acl[0].devName[0], 0x77);
+	EXPECT_EQ(acl[2].mac[0], 0x77);
 	EXPECT_EQ(command_log().back(), "get acl > /tmp/acl_table");
 	EXPECT_EQ(get_acl_table(acl, 4), 3);
 
