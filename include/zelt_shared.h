@@ -45,5 +45,7 @@
 #include "zelt/led.h"
 #include "zelt/thermal.h"
 #include "zelt/uciwrap.h"
+#include "zelt/firmware.h"
+#include "zelt/cloud.h"
 
 #endif

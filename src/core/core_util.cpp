@@ -128,6 +128,17 @@ void diag_console(const char *func, int line, const char *fmt, ...)
 	va_end(ap);
 }
 
+void console_printf(const char *fmt, ...)
+{
+	FilePtr con = open_file("/dev/console", "a");
+	if (!con)
+		return;
+	va_list ap;
+	va_start(ap, fmt);
+	std::vfprintf(con.get(), fmt, ap);
+	va_end(ap);
+}
+
 void report_exception(const char *func, const char *what) noexcept
 {
 	std::fprintf(stderr, "%s: internal error: %s\n", func, what);
