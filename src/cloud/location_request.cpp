@@ -142,7 +142,7 @@ int resolve_request()
 		return 0;
 	// A line break would end the header and start another one.
 	if (has_line_break(id) || has_line_break(code) || has_line_break(fake_ip)) {
-		std::fprintf(stderr, "%s: agent value with a line break, no request\n", __func__);
+		std::fprintf(stderr, "%s: agent value with a line break, no request\n", "nimbus_get_wan_info_from_nimbus");
 		return -1;
 	}
 	std::string hdr = "content-type: application/json\nAuthorization:";

@@ -98,7 +98,7 @@ ZELT_API int wget_download_errorCode(const char *log)
 		auto text = log ? read_file(log, kLogLimit) : std::nullopt;
 		int code = text ? download_code(*text) : kNoResult;
 		if (FilePtr dbg = open_file("/tmp/dbg_log", "a"))
-			std::fprintf(dbg.get(), "%s(%d):response code is 0X%02X!!\n", __func__, __LINE__, code);
+			std::fprintf(dbg.get(), "%s(%d):response code is 0X%02X!!\n", "wget_download_errorCode", __LINE__, code);
 		return code;
 	});
 }

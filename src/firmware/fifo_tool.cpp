@@ -25,7 +25,7 @@ ZELT_API void initial_qzfifo(const char *a, const char *b, unsigned n)
 			line.text(" ").number(n);
 		line.text(" &");
 		if (line.str().size() > kLineMax) {
-			std::fprintf(stderr, "%s: command of %zu characters not run\n", __func__, line.str().size());
+			std::fprintf(stderr, "%s: command of %zu characters not run\n", "initial_qzfifo", line.str().size());
 			return 0;
 		}
 		return zelt::run_whole(line);
@@ -40,13 +40,13 @@ ZELT_API int qzfifo_is_running_or_not(const char *name)
 		std::string cmd = zelt::Command("ps | grep qzFifo | grep ").quoted(name).str();
 		auto out = zelt::run_capture(cmd, 64 * 1024);
 		if (!out) {
-			std::printf("%s(%d) Failed to run command\n", __func__, __LINE__);
+			std::printf("%s(%d) Failed to run command\n", "qzfifo_is_running_or_not", __LINE__);
 			return 0;
 		}
 		for (std::string_view line : zelt::fgets_lines(out->text, 256)) {
 			if (line.find(cmd) != std::string_view::npos)
 				continue;
-			std::printf("%s(%d) Already monitor by %.*s\n", __func__, __LINE__,
+			std::printf("%s(%d) Already monitor by %.*s\n", "qzfifo_is_running_or_not", __LINE__,
 				    static_cast<int>(line.size()), line.data());
 			return 1;
 		}
