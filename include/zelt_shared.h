@@ -45,6 +45,9 @@
 #include "zelt/led.h"
 #include "zelt/thermal.h"
 #include "zelt/uciwrap.h"
+#include "zelt/wireless_util.h"
+#include "zelt/soapconf.h"
+#include "zelt/access.h"
 #include "zelt/firmware.h"
 #include "zelt/cloud.h"
 
