@@ -28,7 +28,8 @@ size_t bounded_copy(char *buf, size_t size, std::string_view text)
 	if (!buf || size == 0)
 		return 0;
 	size_t n = text.size() < size ? text.size() : size - 1;
-	std::memmove(buf, text.data(), n);
+	if (n) // an empty view may hold no pointer at all
+		std::memmove(buf, text.data(), n);
 	buf[n] = '\0';
 	return n;
 }

@@ -5,8 +5,8 @@
 #include "zelt_shared.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -45,6 +45,18 @@ std::vector<std::string> members(const std::string &archive)
 		out.push_back(line);
 	std::sort(out.begin(), out.end());
 	return out;
+}
+
+// The reason of a record line "Y/M/D hh:mm:ss, reason: N" (month and day
+// without, time fields with leading zeros); -1 when the line is not one.
+int record_reason(const std::string &line)
+{
+	int y, mo, d, h, mi, s, r;
+	if (std::sscanf(line.c_str(), "%d/%d/%d %d:%d:%d, reason: %d", &y, &mo, &d, &h, &mi, &s, &r) != 7)
+		return -1;
+	char again[128];
+	std::snprintf(again, sizeof again, "%d/%d/%d %02d:%02d:%02d, reason: %d", y, mo, d, h, mi, s, r);
+	return line == again && y > 2000 && mo >= 1 && mo <= 12 ? r : -1;
 }
 
 bool has(const std::vector<std::string> &v, const std::string &x)
@@ -220,17 +232,15 @@ TEST_F(DebugCapture, RebootRecordKeepsTheLastFive)
 	zeltNvramConfig_set("time_zone", "0");
 	for (int reason = 1; reason <= 6; reason++)
 		EXPECT_EQ(RA_reboot_reason(reason), 0);
-	std::regex line(R"(\d{4}/\d{1,2}/\d{1,2} \d\d:\d\d:\d\d, reason: (\d+))");
 	std::istringstream in(read_text(store + "/reboot_by_user.txt"));
 	std::vector<int> reasons;
-	for (std::string l; std::getline(in, l);) {
-		std::smatch m;
-		ASSERT_TRUE(std::regex_match(l, m, line)) << l;
-		reasons.push_back(std::stoi(m[1]));
-	}
+	for (std::string l; std::getline(in, l);)
+		reasons.push_back(record_reason(l));
 	EXPECT_EQ(reasons, (std::vector<int>{2, 3, 4, 5, 6}));
 	std::string latest = read_text(store + "/latest_reboot_data.txt");
-	EXPECT_TRUE(std::regex_match(latest, std::regex(R"(\d{4}/\d{1,2}/\d{1,2} \d\d:\d\d:\d\d, reason: 6\n)"))) << latest;
+	ASSERT_FALSE(latest.empty());
+	EXPECT_EQ(latest.back(), '\n');
+	EXPECT_EQ(record_reason(latest.substr(0, latest.size() - 1)), 6) << latest;
 	EXPECT_EQ(read_text(store + "/latest_reboot_normal.txt"), "1\n");
 	EXPECT_FALSE(file_exists(store + "/reboot_by_user_tmp.txt"));
 	EXPECT_EQ(command_log().size(), 30u);

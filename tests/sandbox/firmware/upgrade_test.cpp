@@ -6,7 +6,7 @@
 
 #include <csignal>
 #include <memory>
-#include <regex>
+#include <cstdio>
 #include <sys/wait.h>
 
 using namespace zelt::test;
@@ -169,7 +169,12 @@ TEST_F(Upgrade, LastUpdateTimeWithTheClockSet)
 	zeltNvramConfig_set("time_zone", "0");
 	set_firmwareLastUpdatTime();
 	std::string stamp = zeltNvramConfig_get("firmwareLastUpdat");
-	EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(20\d\d_\d\d\.\d\d_\d\d:\d\d:\d\d)"))) << stamp;
+	int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+	ASSERT_EQ(std::sscanf(stamp.c_str(), "%d_%d.%d_%d:%d:%d", &y, &mo, &d, &h, &mi, &s), 6) << stamp;
+	char again[64];
+	std::snprintf(again, sizeof again, "%04d_%02d.%02d_%02d:%02d:%02d", y, mo, d, h, mi, s);
+	EXPECT_EQ(stamp, again);
+	EXPECT_GT(y, 2005);
 	EXPECT_EQ(stamp, zeltNvramConfig_get("aws_fw_last_upgrade_time"));
 }
 
