@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -352,20 +353,24 @@ TEST_F(FilterDevice, BlankStateRulesFromTheMacList)
 
 TEST_F(FilterDevice, DeviceAccessControlInit)
 {
-	zeltNvramConfig_set("access_control_mode", "1");
-	zeltNvramConfig_set("access_all_new_devices", "0");
 	zeltNvramConfig_set("backhaul_ifnames", std::string(300, 'b').c_str());
 	zeltNvramConfig_set("ac_mac_list0", "AABBCCDDEE01:3:AABBCCDDEE02:8.");
 	zeltNvramConfig_set("ac_dev_name0", "2:tv:5:phone.");
 	zeltNvramConfig_set("ac_mac_order0", "00009:00004:");
 	struct Case {
-		const char *ap_mode, *base;
+		const char *ap_mode, *base, *mode, *policy;
 		int first_mode;
-	} cases[] = {{"1", "1", 0}, {"0", "0", 0}, {"0", "1", 1}, {"", "1", 1}};
+	} cases[] = {
+		{"1", "1", "1", "0", 0}, {"0", "0", "1", "0", 0}, {"0", "1", "1", "0", 1},
+		{"", "1", "1", "0", 1},  {"0", "1", "0", "1", 0}, {"0", "1", "2", "", 2},
+	};
 	for (auto &c : cases) {
-		SCOPED_TRACE(std::string(c.ap_mode) + "/" + c.base);
+		SCOPED_TRACE(std::string(c.ap_mode) + "/" + c.base + "/" + c.mode + "/" + c.policy);
 		zeltNvramConfig_set("enable_ap_mode", c.ap_mode);
 		zeltNvramConfig_set("act_as_base", c.base);
+		zeltNvramConfig_set("access_control_mode", c.mode);
+		zeltNvramConfig_set("access_all_new_devices", c.policy);
+		int mode = std::atoi(c.mode), policy = std::atoi(c.policy);
 		testing::internal::CaptureStdout();
 		auto seen = requests("br_hijack_cli", [] { EXPECT_EQ(deviceAccessControlInit(), 0); });
 		testing::internal::GetCapturedStdout();
@@ -375,9 +380,9 @@ TEST_F(FilterDevice, DeviceAccessControlInit)
 		EXPECT_EQ(seen[1].request, 0x8004830bu);
 		EXPECT_EQ(seen[1].data, std::string(271, 'b'));
 		EXPECT_EQ(seen[2].request, 0x80048308u);
-		EXPECT_EQ(seen[2].data, le32(1));
+		EXPECT_EQ(seen[2].data, le32(mode));
 		EXPECT_EQ(seen[3].request, 0x80048309u);
-		EXPECT_EQ(seen[3].data, le32(0));
+		EXPECT_EQ(seen[3].data, le32(policy));
 		EXPECT_EQ(seen[4].request, 0x8004830au);
 		EXPECT_EQ(seen[4].arg, reinterpret_cast<uintptr_t>(ac_mac_list));
 		const std::string &t = seen[4].data;
