@@ -45,6 +45,7 @@
 #include "zelt/led.h"
 #include "zelt/thermal.h"
 #include "zelt/uciwrap.h"
+#include "zelt/wireless_util.h"
 #include "zelt/soapconf.h"
 #include "zelt/access.h"
 
