@@ -291,13 +291,17 @@ TEST_F(CommandFifo, WritesOneZeroFilledRecordPerCommand)
 {
 	ASSERT_EQ(mkfifo(kFifo, 0600), 0);
 	std::string got;
+	// Each writer closes after its record: the reader opens again until it
+	// has both.
 	std::thread reader([&] {
-		int fd = open(kFifo, O_RDONLY);
-		char buf[4096];
-		ssize_t n;
-		while ((n = read(fd, buf, sizeof buf)) > 0)
-			got.append(buf, static_cast<size_t>(n));
-		close(fd);
+		for (int round = 0; round < 50 && got.size() < 2048; round++) {
+			int fd = open(kFifo, O_RDONLY);
+			char buf[4096];
+			ssize_t n;
+			while ((n = read(fd, buf, sizeof buf)) > 0)
+				got.append(buf, static_cast<size_t>(n));
+			close(fd);
+		}
 	});
 	// The reader opens late: the writer waits for it.
 	EXPECT_EQ(system_command("wifi %s %d", "restart", 5), 0);
