@@ -6,6 +6,8 @@
 #include "zelt/access.h"
 #include "zelt_nvram.h"
 
+#include "private_nvram.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -86,22 +88,4 @@ BENCHMARK(BM_LoadAndSaveFullList);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-	const char *tmp = std::getenv("TMPDIR");
-	std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/zelt_acl_bench.XXXXXX";
-	if (!mkdtemp(dir.data())) {
-		std::perror("mkdtemp");
-		return 1;
-	}
-	setenv("ZELT_NVRAM_LIVE", (dir + "/live").c_str(), 1);
-	setenv("ZELT_NVRAM_IMAGE", (dir + "/flash/nvram.img").c_str(), 1);
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv))
-		return 1;
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	std::error_code ec;
-	std::filesystem::remove_all(dir, ec);
-	return 0;
-}
+int main(int argc, char **argv) { return run_with_private_nvram(argc, argv, "zelt_acl_bench"); }
