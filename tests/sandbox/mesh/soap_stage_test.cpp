@@ -217,6 +217,24 @@ TEST_F(Stage, StagedCommandsRunWholeAndTheMarkerIsNot)
 	EXPECT_EQ(exec_all_system_cmd(), 0);
 }
 
+TEST_F(Stage, StagedCommandsAreKeptByteForByte)
+{
+	ASSERT_EQ(start_SOAP_Config(), 0);
+	std::string expect = "\n";
+	for (auto &t : hostile_texts()) {
+		set_system_cmd(t.c_str());
+		expect += t + "\n";
+	}
+	EXPECT_EQ(read_text(kCmds), expect);
+	EXPECT_EQ(mode_of(kCmds), 0600u);
+	// A missing command staging file is made private too.
+	unlink(kCmds);
+	set_system_cmd("true");
+	EXPECT_EQ(read_text(kCmds), "true\n");
+	EXPECT_EQ(mode_of(kCmds), 0600u);
+	EXPECT_TRUE(command_log().empty()); // nothing runs before the apply
+}
+
 TEST_F(Stage, ApplyCommitsBeforeItRunsTheCommands)
 {
 	ASSERT_EQ(start_SOAP_Config(), 0);
