@@ -88,4 +88,4 @@ BENCHMARK(BM_LoadAndSaveFullList);
 
 } // namespace
 
-int main(int argc, char **argv) { return run_with_private_nvram(argc, argv, "zelt_acl_bench"); }
+int main(int argc, char **argv) { return run_benchmarks_with_private_nvram(argc, argv, "zelt_acl_bench"); }

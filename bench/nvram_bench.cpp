@@ -7,9 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -93,4 +90,7 @@ BENCHMARK(BM_NvramCommit2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv) { return run_with_private_nvram(argc, argv, "zelt_nvram_bench"); }
+int main(int argc, char **argv)
+{
+	return run_benchmarks_with_private_nvram(argc, argv, "zelt_nvram_bench");
+}

@@ -1,6 +1,6 @@
-// The main of benchmarks over the NVRAM store: a private store in a temp
-// folder under $TMPDIR or /tmp (ZELT_NVRAM_LIVE / ZELT_NVRAM_IMAGE), removed
-// at the end. TMPDIR=/dev/shm measures the store on tmpfs, as on the router.
+// main() of a benchmark over the NVRAM store: the store lives in a private
+// temp folder under $TMPDIR or /tmp (ZELT_NVRAM_LIVE / ZELT_NVRAM_IMAGE),
+// removed at the end. TMPDIR=/dev/shm measures it on tmpfs, as on the router.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-inline int run_with_private_nvram(int argc, char **argv, const char *name)
+inline int run_benchmarks_with_private_nvram(int argc, char **argv, const char *name)
 {
 	const char *tmp = std::getenv("TMPDIR");
 	std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + ".XXXXXX";

@@ -46,7 +46,12 @@
 #include "zelt/thermal.h"
 #include "zelt/uciwrap.h"
 #include "zelt/wireless_util.h"
+#include "zelt/wireless_son.h"
 #include "zelt/soapconf.h"
 #include "zelt/access.h"
+#include "zelt/firewall.h"
+#include "zelt/lan.h"
+#include "zelt/progvars.h"
+#include "zelt/services.h"
 
 #endif
