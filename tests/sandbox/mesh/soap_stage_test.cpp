@@ -217,6 +217,24 @@ TEST_F(Stage, StagedCommandsRunWholeAndTheMarkerIsNot)
 	EXPECT_EQ(exec_all_system_cmd(), 0);
 }
 
+TEST_F(Stage, StagedCommandsAreKeptByteForByte)
+{
+	ASSERT_EQ(start_SOAP_Config(), 0);
+	std::string expect = "\n";
+	for (auto &t : hostile_texts()) {
+		set_system_cmd(t.c_str());
+		expect += t + "\n";
+	}
+	EXPECT_EQ(read_text(kCmds), expect);
+	EXPECT_EQ(mode_of(kCmds), 0600u);
+	// A missing command staging file is made private too.
+	unlink(kCmds);
+	set_system_cmd("true");
+	EXPECT_EQ(read_text(kCmds), "true\n");
+	EXPECT_EQ(mode_of(kCmds), 0600u);
+	EXPECT_TRUE(command_log().empty()); // nothing runs before the apply
+}
+
 TEST_F(Stage, ApplyCommitsBeforeItRunsTheCommands)
 {
 	ASSERT_EQ(start_SOAP_Config(), 0);
@@ -291,13 +309,17 @@ TEST_F(CommandFifo, WritesOneZeroFilledRecordPerCommand)
 {
 	ASSERT_EQ(mkfifo(kFifo, 0600), 0);
 	std::string got;
+	// Each writer closes after its record: the reader opens again until it
+	// has both.
 	std::thread reader([&] {
-		int fd = open(kFifo, O_RDONLY);
-		char buf[4096];
-		ssize_t n;
-		while ((n = read(fd, buf, sizeof buf)) > 0)
-			got.append(buf, static_cast<size_t>(n));
-		close(fd);
+		for (int round = 0; round < 50 && got.size() < 2048; round++) {
+			int fd = open(kFifo, O_RDONLY);
+			char buf[4096];
+			ssize_t n;
+			while ((n = read(fd, buf, sizeof buf)) > 0)
+				got.append(buf, static_cast<size_t>(n));
+			close(fd);
+		}
 	});
 	// The reader opens late: the writer waits for it.
 	EXPECT_EQ(system_command("wifi %s %d", "restart", 5), 0);
