@@ -309,19 +309,18 @@ TEST_F(CommandFifo, WritesOneZeroFilledRecordPerCommand)
 {
 	ASSERT_EQ(mkfifo(kFifo, 0600), 0);
 	std::string got;
-	// Each writer closes after its record: the reader opens again until it
-	// has both.
+	// A reader that keeps the FIFO open, as the command daemon does (one
+	// that closed between two records would drop what was written in
+	// between). It opens late: the writer waits for it.
 	std::thread reader([&] {
-		for (int round = 0; round < 50 && got.size() < 2048; round++) {
-			int fd = open(kFifo, O_RDONLY);
-			char buf[4096];
-			ssize_t n;
-			while ((n = read(fd, buf, sizeof buf)) > 0)
-				got.append(buf, static_cast<size_t>(n));
-			close(fd);
-		}
+		usleep(200 * 1000);
+		int fd = open(kFifo, O_RDWR);
+		char buf[4096];
+		ssize_t n;
+		while (got.size() < 2048 && (n = read(fd, buf, sizeof buf)) > 0)
+			got.append(buf, static_cast<size_t>(n));
+		close(fd);
 	});
-	// The reader opens late: the writer waits for it.
 	EXPECT_EQ(system_command("wifi %s %d", "restart", 5), 0);
 	std::string longtext(2000, 'x');
 	EXPECT_EQ(system_command("%s", longtext.c_str()), 0);
