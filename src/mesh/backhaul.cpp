@@ -1,18 +1,23 @@
 // The backhaul links of a satellite and the configuration timestamp.
 #include "core/c_boundary.hpp"
+#include "core/command.hpp"
 #include "time/timezone.hpp"
+#include "zelt/devices.h"
 #include "zelt/satellite.h"
 #include "zelt/wireless_util.h"
 #include "zelt_nvram.h"
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 namespace zelt::mesh {
 namespace {
 
 // The backhaul station role of get_wlan_ifname.
 constexpr int kBackhaulRole = 2;
+constexpr const char *kStaInfo = "/tmp/sta_info";
+constexpr int kRateEntries = 2;
 
 const char *bssid_key(int band)
 {
@@ -38,6 +43,23 @@ int connected(int band)
 	return 1;
 }
 
+// The station list of a band's backhaul interface through /tmp/sta_info.
+int backhaul_stations(int band, const char *band_text, sta_dev *sta, int max)
+{
+	::unlink(kStaInfo);
+	std::string ifname = get_wlan_ifname(band, kBackhaulRole);
+	if (!ifname.empty())
+		run_whole(Command("wlanconfig ").quoted(ifname).text(" list sta > ").text(kStaInfo));
+	return get_sta_dev_by_band(sta, max, band_text);
+}
+
+int data_rate()
+{
+	sta_dev sta[kRateEntries] = {};
+	int n = backhaul_stations(1, "2g", sta, kRateEntries);
+	return backhaul_stations(2, "5g", sta + n, kRateEntries - n);
+}
+
 } // namespace
 } // namespace zelt::mesh
 
@@ -53,6 +75,11 @@ ZELT_API int check_backhaul_wifi_connected(int band)
 ZELT_API int backhaul_alive(void)
 {
 	return check_backhaul_wifi_connected(1) || check_backhaul_wifi_connected(2) ? 1 : 0;
+}
+
+ZELT_API int get_satellits_data_rate(void)
+{
+	return c_boundary(0, [] { return mesh::data_rate(); });
 }
 
 ZELT_API void GenerateConfigurationTimestamp(void)

@@ -6,6 +6,7 @@
 #include "core/read_file.hpp"
 #include "time/timezone.hpp"
 #include "zelt/access.h"
+#include "zelt/devices.h"
 #include "zelt/satellite.h"
 #include "zelt_nvram.h"
 
@@ -53,19 +54,30 @@ void disconnect_if_gone(int i)
 	set_key(sat_key(i, "_status"), "Disconnected");
 }
 
-// One device line: address and MAC into the mirror of its index. Returns
-// whether the MAC is one never seen before.
+// The address the device-identification service saw for a MAC, or "".
+std::string dhcp_address(const std::string &mac)
+{
+	char ip[16] = "";
+	if (getDHCPIPByMac(mac.c_str(), ip) != 0)
+		return {};
+	return ip;
+}
+
+// One device line: address and MAC into the mirror of its index. A line
+// without an address takes the one of the DHCP details, for every MAC.
+// Returns whether the MAC is one never seen before.
 bool apply_device(int i, const DeviceLine &d)
 {
 	if (zeltNvramConfig_match("net_scan_debug", "1"))
 		std::printf("%s(%d)ip_s=%s\r\n", "get_satellite_mac", __LINE__, d.ip.c_str());
 	std::string ip_key = sat_key(i, "_ip"), mac_key = sat_key(i, "_mac");
-	if (!d.ip.empty()) {
+	std::string ip = d.ip.empty() && !d.mac.empty() ? dhcp_address(d.mac) : d.ip;
+	if (!ip.empty()) {
 		std::string stored = zeltNvramConfig_get(ip_key.c_str());
-		if (!stored.empty() && stored != d.ip)
+		if (!stored.empty() && stored != ip)
 			set_key(sat_key(i, "_ip_changed"), "1");
-		if (stored != d.ip)
-			set_key(ip_key, d.ip);
+		if (stored != ip)
+			set_key(ip_key, ip);
 	}
 	if (!d.mac.empty() && d.mac != zeltNvramConfig_get(mac_key.c_str()))
 		set_key(mac_key, d.mac);
