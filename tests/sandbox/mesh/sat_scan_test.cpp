@@ -179,6 +179,30 @@ TEST_F(SatScan, BackhaulDownElevenTimesThenTheCountDrops)
 	EXPECT_EQ(nv_get("bh2g_mac"), "02:00:00:00:00:01");
 }
 
+TEST_F(SatScan, AddressFromTheDhcpDetails)
+{
+	put_file("/tmp/dhcp_info_for_fing/11:22:33:44:55:01", "ip 192.168.1.40\nhostname sat\n");
+	put_file(kLog, "-- DB (2 entries):\n"
+		       "#1 IEEE 1905.1 device: 11:22:33:44:55:01, (message ID 1)\n"
+		       "#2 IEEE 1905.1 device: 11:22:33:44:55:02, (message ID 2)\n"); // no details file
+	for (int round = 0; round < 2; ++round) { // new, then known
+		SCOPED_TRACE(round);
+		EXPECT_EQ(get_satellite_mac(), 2);
+		EXPECT_EQ(nv_get(sat(0, "_ip")), "192.168.1.40");
+		EXPECT_EQ(nv_get(sat(0, "_ip_changed")), "");
+		EXPECT_EQ(nv_get(sat(1, "_ip")), "");
+		EXPECT_EQ(nv_get(sat(1, "_mac")), "11:22:33:44:55:02");
+	}
+	// The service saw another address: a moved satellite.
+	put_file("/tmp/dhcp_info_for_fing/11:22:33:44:55:01", "ip 192.168.1.41\n");
+	put_file("/tmp/dhcp_info_for_fing/11:22:33:44:55:02", "ip 192.168.1.42\n");
+	EXPECT_EQ(get_satellite_mac(), 2);
+	EXPECT_EQ(nv_get(sat(0, "_ip")), "192.168.1.41");
+	EXPECT_EQ(nv_get(sat(0, "_ip_changed")), "1");
+	EXPECT_EQ(nv_get(sat(1, "_ip")), "192.168.1.42");
+	EXPECT_EQ(nv_get(sat(1, "_ip_changed")), "");
+}
+
 TEST_F(SatScan, HostileDeviceTextsStayData)
 {
 	put_file(kLog, "-- DB (2 entries):\n"
