@@ -35,12 +35,15 @@ constexpr std::string_view kDetails[] = {
 	"_DeviceConfig_GetCurrentLightingLEDStatus_CurrentLightingLEDOnOffStatus",
 };
 
+// A set costs a store write that every process sees; most scans repeat what
+// the last one stored, so only changes are written.
 void set_key(const std::string &key, std::string_view value)
 {
-	zeltNvramConfig_set(key.c_str(), std::string(value).c_str());
+	if (value != zeltNvramConfig_get(key.c_str()))
+		zeltNvramConfig_set(key.c_str(), std::string(value).c_str());
 }
 
-void set_number(const char *key, int value) { zeltNvramConfig_set(key, std::to_string(value).c_str()); }
+void set_number(const char *key, int value) { set_key(key, std::to_string(value)); }
 
 // Where the lease count agrees and the client is not syncing a satellite,
 // it is gone: no address, "Disconnected".
@@ -96,7 +99,7 @@ int scan()
 		if (count_lose_backhaul <= kBackhaulGrace)
 			++count_lose_backhaul;
 		else
-			zeltNvramConfig_set("soapc_sat_access_count", "0");
+			set_key("soapc_sat_access_count", "0");
 		return 0;
 	}
 	count_lose_backhaul = 0;
@@ -128,11 +131,11 @@ int scan()
 	int result;
 	if (log.found >= lease) {
 		result = log.found;
-		zeltNvramConfig_set("lease_count_sync", "0");
+		set_key("lease_count_sync", "0");
 	} else {
 		result = lease;
-		zeltNvramConfig_set("lease_count_sync", "1");
-		zeltNvramConfig_set("triggers_check_fw_sync", "1");
+		set_key("lease_count_sync", "1");
+		set_key("triggers_check_fw_sync", "1");
 	}
 	if (result == 0 && log.entries == 0)
 		for (int i = 0; i < kSatellites; ++i) {
@@ -143,7 +146,7 @@ int scan()
 	set_number("soapc_sat_access_count", result);
 	if (!log.complete)
 		return result;
-	zeltNvramConfig_set("soapc_sat_has_changed", result == prev ? "0" : "1");
+	set_key("soapc_sat_has_changed", result == prev ? "0" : "1");
 	if (newsat)
 		setSatelliteTable();
 	return result;
