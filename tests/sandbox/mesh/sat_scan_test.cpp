@@ -151,6 +151,8 @@ TEST_F(SatScan, TableIsPushedOnceForANewSatellite)
 	EXPECT_EQ(table_flag(tables[0], 2), 0);
 	EXPECT_EQ(get_satellite_mac(), 2);
 	EXPECT_EQ(io.satellite_tables().size(), 1u); // nothing new
+	EXPECT_TRUE(command_log().empty());          // the scan runs no command
+	EXPECT_TRUE(fake_log().empty());
 	put_file(kLog, "-- DB (1 entries):\n#1 IEEE 1905.1 device: 11:22:33:44:55:03, IPv4 address: "
 		       "192.168.1.13 (message ID 1)\n");
 	EXPECT_EQ(get_satellite_mac(), 1);
