@@ -149,6 +149,7 @@ TEST_F(SatScan, TableIsPushedOnceForANewSatellite)
 	EXPECT_EQ(table_flag(tables[0], 0), 1);
 	EXPECT_EQ(table_mac(tables[0], 1), "11:22:33:44:55:02");
 	EXPECT_EQ(table_flag(tables[0], 2), 0);
+	clear_logs();
 	EXPECT_EQ(get_satellite_mac(), 2);
 	EXPECT_EQ(io.satellite_tables().size(), 1u); // nothing new
 	EXPECT_TRUE(command_log().empty());          // the scan runs no command

@@ -82,6 +82,13 @@ TEST_F(Soapc, CodesOutsideTheRangeAreIgnored)
 	EXPECT_TRUE(fake_calls("soapc").empty());
 	EXPECT_EQ(check_soapc_index_running(nullptr), 0);
 	EXPECT_EQ(check_soapc_index_running(""), 0);
+	// A code text is matched, never run.
+	for (const auto &text : hostile_texts())
+		EXPECT_EQ(check_soapc_index_running(text.c_str()), 0) << text;
+	EXPECT_FALSE(file_exists("/tmp/pwned"));
+	EXPECT_TRUE(fake_calls("reboot").empty());
+	for (const auto &line : command_log())
+		EXPECT_EQ(line, "ps | grep soapc |grep -v qzFifo | grep -v grep");
 }
 
 TEST_F(Soapc, OtherProcessesWithTheCodeAreNoMatch)
