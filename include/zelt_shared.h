@@ -51,6 +51,9 @@
 #include "zelt/access.h"
 #include "zelt/firewall.h"
 #include "zelt/lan.h"
+#include "zelt/link.h"
+#include "zelt/conflict.h"
+#include "zelt/vlan.h"
 #include "zelt/progvars.h"
 #include "zelt/services.h"
 
