@@ -68,7 +68,6 @@ TEST_F(LinkStatus, SwitchLinesToTextsAndValues)
 TEST_F(LinkStatus, SwitchCommandsByModel)
 {
 	script_fake("swconfig", listing("link:up speed:1000baseT full-duplex"));
-	clear_logs();
 	get_lan_status(0, 1);
 	nv("hwver", "KXD413"); // WAN and LAN share a port: LAN ports on the second switch
 	get_lan_status(0, 1);
