@@ -56,5 +56,8 @@
 #include "zelt/vlan.h"
 #include "zelt/progvars.h"
 #include "zelt/services.h"
+#include "zelt/devices.h"
+#include "zelt/firmware.h"
+#include "zelt/cloud.h"
 
 #endif
