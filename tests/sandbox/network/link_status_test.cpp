@@ -31,7 +31,8 @@ class LinkStatus : public SandboxTest {};
 TEST_F(LinkStatus, SwitchLinesToTextsAndValues)
 {
 	const struct {
-		const char *line, *text;
+		std::string line;
+		const char *text;
 		int link, speed, duplex;
 	} cases[] = {
 		{"link:up speed:10000baseT full-duplex", "10000M/Full", 1, 5, 1},
@@ -43,9 +44,11 @@ TEST_F(LinkStatus, SwitchLinesToTextsAndValues)
 		{"link:up speed:1000baseT", "1000M/Half", 1, 2, 1},
 		{"link:down", "Link Down", 0, 0, 1},
 		{"", "Link Down", 0, 0, 1}, // no line for the port
+		// Only the first 127 characters of the line are read.
+		{std::string(130, 'x') + " link:up speed:1000baseT full-duplex", "10M/Half", 0, 0, 1},
 	};
 	for (const auto &c : cases) {
-		SCOPED_TRACE(c.line);
+		SCOPED_TRACE(c.line.substr(0, 60));
 		script_fake("swconfig", listing(c.line));
 		EXPECT_EQ(get_lan_status(0, 1), c.link);
 		EXPECT_EQ(get_lan_status(1, 1), c.speed);

@@ -26,6 +26,7 @@ extern char **environ;
 
 namespace zelt::test::link {
 
+// Runs /usr/bin/ip with the arguments (no shell); true on exit status 0.
 inline bool ip(const std::vector<std::string> &args)
 {
 	std::vector<char *> argv{const_cast<char *>("ip")};
@@ -40,6 +41,7 @@ inline bool ip(const std::vector<std::string> &args)
 	return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Waits up to 5 s for a file's first line to become want.
 inline bool wait_first_line(const std::string &path, const std::string &want)
 {
 	for (int i = 0; i < 100; i++) {
@@ -53,6 +55,7 @@ inline bool wait_first_line(const std::string &path, const std::string &want)
 	return false;
 }
 
+// Open descriptors of this process.
 inline int open_fds()
 {
 	int n = 0;
@@ -71,6 +74,10 @@ inline bool mkdirs(const std::string &path)
 	return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
+// Runs fn in a forked child whose mount namespace has a tmpfs over each
+// folder of mounts (files: path below it -> content; a tmpfs works over
+// /proc entries where a bind mount is refused) and returns what fn returned,
+// or {-999, status} when the child failed.
 inline std::vector<int> with_files(const std::map<std::string, std::map<std::string, std::string>> &mounts,
 			    const std::function<std::vector<int>()> &fn)
 {
