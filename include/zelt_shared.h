@@ -55,5 +55,6 @@
 #include "zelt/lan.h"
 #include "zelt/progvars.h"
 #include "zelt/services.h"
+#include "zelt/devices.h"
 
 #endif
