@@ -36,18 +36,20 @@ bool Batch::look_up(const std::string &tuple, uci_ptr &ptr, std::string &text)
 	return ctx_ && pkg_ && uci_lookup_ptr(ctx_, &ptr, text.data(), true) == UCI_OK;
 }
 
-std::string Batch::get(const std::string &tuple)
+std::optional<std::string> Batch::find(const std::string &tuple)
 {
 	uci_ptr ptr;
 	std::string text;
 	if (!look_up(tuple, ptr, text) || !(ptr.flags & UCI_LOOKUP_COMPLETE) || !ptr.o ||
 	    ptr.o->type != UCI_TYPE_STRING)
-		return {};
+		return std::nullopt;
 	std::string v = ptr.o->v.string;
 	if (v.size() >= ZELT_UCI_GET_SIZE)
 		v.resize(ZELT_UCI_GET_SIZE - 1);
 	return v;
 }
+
+std::string Batch::get(const std::string &tuple) { return find(tuple).value_or(std::string()); }
 
 namespace {
 

@@ -8,6 +8,7 @@
 #pragma once
 #include "core/internal.hpp"
 
+#include <optional>
 #include <string>
 
 struct uci_context;
@@ -26,6 +27,8 @@ public:
 
 	// A plain option's value (cut to ZELT_UCI_GET_SIZE - 1 bytes), else "".
 	std::string get(const std::string &tuple);
+	// The same, nullopt when there is no such plain option.
+	std::optional<std::string> find(const std::string &tuple);
 	// Sets an option or section; an empty value removes it. 0; 1 failed or
 	// a value with control characters (other than tab and line breaks) that
 	// the package file cannot hold; 3 lookup failed.

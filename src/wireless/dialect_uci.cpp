@@ -2,6 +2,7 @@
 // sections found by name, the ifdown options of the two optional networks,
 // and the background Wi-Fi restart requested by the mesh daemons.
 #include "core/c_boundary.hpp"
+#include "uci/batch.hpp"
 #include "zelt/exec.h"
 #include "zelt/platform.h"
 #include "zelt/uciwrap.h"
@@ -22,11 +23,19 @@ std::string iface_tuple(int i, const char *option)
 	return "wireless.@wifi-iface[" + std::to_string(i) + "]." + option;
 }
 
-void copy_credentials(int iface, const char *ssid, const char *key, const char *secu)
+// Values are copied as they are; an option the package lacks leaves its key
+// alone (copying "" would erase a stored SSID or passphrase).
+void copy_option(uci::Batch &b, const std::string &tuple, const char *nvram_key)
 {
-	zeltNvramConfig_set(ssid, uci_get(iface_tuple(iface, "ssid")).c_str());
-	zeltNvramConfig_set(key, uci_get(iface_tuple(iface, "key")).c_str());
-	const std::string enc = uci_get(iface_tuple(iface, "encryption"));
+	if (auto v = b.find(tuple))
+		zeltNvramConfig_set(nvram_key, v->c_str());
+}
+
+void copy_credentials(uci::Batch &b, int iface, const char *ssid, const char *key, const char *secu)
+{
+	copy_option(b, iface_tuple(iface, "ssid"), ssid);
+	copy_option(b, iface_tuple(iface, "key"), key);
+	const std::string enc = b.get(iface_tuple(iface, "encryption"));
 	const char *type = enc == "none"		  ? "None"
 			   : enc == "psk2+ccmp"		  ? "WPA2-PSK"
 			   : enc == "mixed-psk+tkip+ccmp" ? "WPA-AUTO-PSK"
@@ -37,13 +46,13 @@ void copy_credentials(int iface, const char *ssid, const char *key, const char *
 
 // Channel and mode of a radio; the 2.4 GHz radio knows 11ng modes, the
 // 5 GHz radios 11ac ones.
-void copy_radio(const char *radio, const char *channel_key, const char *mode_key, bool two_g)
+void copy_radio(uci::Batch &b, const char *radio, const char *channel_key, const char *mode_key, bool two_g)
 {
 	const std::string base = std::string("wireless.") + radio;
-	const std::string channel = uci_get(base + ".channel");
-	zeltNvramConfig_set(channel_key, channel == "auto" ? "0" : channel.c_str());
-	const std::string ht = uci_get(base + ".htmode");
-	const std::string hw = uci_get(base + ".hwmode");
+	if (auto channel = b.find(base + ".channel"))
+		zeltNvramConfig_set(channel_key, *channel == "auto" ? "0" : channel->c_str());
+	const std::string ht = b.get(base + ".htmode");
+	const std::string hw = b.get(base + ".hwmode");
 	const char *mode = nullptr;
 	if (two_g && hw == "11ng")
 		mode = ht == "HT20" ? "145Mbps" : (ht == "HT40" || ht == "HT40-") ? "300Mbps" : nullptr;
@@ -78,14 +87,19 @@ extern "C" {
 
 ZELT_API int uci2nvram_credentails_wireless(void)
 {
-	return c_boundary(0, [] {
-		copy_credentials(0, "wla_ssid", "wla_passphrase", "wla_secu_type");
-		copy_radio("wifi0", "wla_channel", "wla_mode", true);
-		copy_credentials(1, "wla_ssid_2", "wla_passphrase_2", "wla_secu_type_2");
-		copy_credentials(2, "wlg_ssid", "wlg_passphrase", "wlg_secu_type");
-		copy_radio("wifi1", "wlg_channel", "wlg_mode", false);
-		copy_credentials(3, "wlh_ssid", "wlh_passphrase", "wlh_secu_type");
-		copy_radio("wifi2", "wlh_channel", "wlh_mode", false);
+	const char *func = __func__;
+	return c_boundary(0, [&] {
+		{
+			// One context for every read; nothing is changed in it.
+			zelt::uci::Batch b(func, "wireless");
+			copy_credentials(b, 0, "wla_ssid", "wla_passphrase", "wla_secu_type");
+			copy_radio(b, "wifi0", "wla_channel", "wla_mode", true);
+			copy_credentials(b, 1, "wla_ssid_2", "wla_passphrase_2", "wla_secu_type_2");
+			copy_credentials(b, 2, "wlg_ssid", "wlg_passphrase", "wlg_secu_type");
+			copy_radio(b, "wifi1", "wlg_channel", "wlg_mode", false);
+			copy_credentials(b, 3, "wlh_ssid", "wlh_passphrase", "wlh_secu_type");
+			copy_radio(b, "wifi2", "wlh_channel", "wlh_mode", false);
+		}
 		zeltNvramConfig_save();
 		return 0;
 	});

@@ -309,6 +309,27 @@ TEST_F(Dialect, CredentialModes)
 	}
 }
 
+TEST_F(Dialect, CredentialsAbsentFromThePackageStayInNvram)
+{
+	// Two interfaces and one radio: the third and fourth interface's and the
+	// other radios' keys keep their values.
+	put_file("/etc/config/wireless", "config wifi-device 'wifi0'\n\toption channel '6'\n"
+					 "config wifi-iface\n\toption ssid 'one'\n\toption key 'k1'\n"
+					 "config wifi-iface\n\toption ssid 'two'\n");
+	for (const char *k : {"wla_passphrase", "wla_passphrase_2", "wlg_ssid", "wlg_passphrase", "wlh_ssid",
+			      "wlh_passphrase", "wlg_channel", "wlh_channel"})
+		nv(k, std::string("kept-") + k);
+	uci2nvram_credentails_wireless();
+	EXPECT_EQ(get("wla_ssid"), "one");
+	EXPECT_EQ(get("wla_passphrase"), "k1");
+	EXPECT_EQ(get("wla_channel"), "6");
+	EXPECT_EQ(get("wla_ssid_2"), "two");
+	for (const char *k : {"wla_passphrase_2", "wlg_ssid", "wlg_passphrase", "wlh_ssid", "wlh_passphrase",
+			      "wlg_channel", "wlh_channel"})
+		EXPECT_EQ(get(k), std::string("kept-") + k);
+	EXPECT_EQ(read_text("/tmp/.uci/wireless"), "") << "reading changed nothing";
+}
+
 std::string ifaces(std::initializer_list<const char *> names)
 {
 	std::string out;
