@@ -56,5 +56,7 @@
 #include "zelt/progvars.h"
 #include "zelt/services.h"
 #include "zelt/devices.h"
+#include "zelt/firmware.h"
+#include "zelt/cloud.h"
 
 #endif
