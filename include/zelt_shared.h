@@ -47,6 +47,8 @@
 #include "zelt/uciwrap.h"
 #include "zelt/wireless_util.h"
 #include "zelt/wireless_son.h"
+#include "zelt/wireless_dialect.h"
+#include "zelt/wireless_gen.h"
 #include "zelt/soapconf.h"
 #include "zelt/access.h"
 #include "zelt/firewall.h"
