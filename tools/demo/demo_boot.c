@@ -1,40 +1,48 @@
 /*
- * zelt-demo-boot: a firmware start-up step over libzelt_shared, as the
- * demo runs it on a throwaway router: reads the unit's identity from NVRAM
- * and the platform table, exports the time zone, writes a UCI setting and
- * commits it.
+ * zelt-demo-boot STEP [ROW]: one step of a board's first boot over
+ * libzelt_shared, as scripts/demo runs it inside the router sandbox:
+ *   list            the platform rows and the model each boots as
+ *   factory ROW     identity as manufacturing leaves it
+ *   defaults        the image's defaults and the platform's first-configuration defaults
+ *   settings        the home's settings (port forwarding, ISP VLANs)
+ *   generate        the OpenWrt packages from NVRAM, committed
+ *   summary         what the committed packages hold
+ *   conflict        a WAN address inside the LAN's subnet
+ *   after-reboot    the committed state read back, network sections again
  */
-#include <zelt_shared.h>
-#include <zelt_nvram.h>
+#include "demo.h"
 
 #include <stdio.h>
-#include <time.h>
+#include <string.h>
+#include <sys/stat.h>
 
-static const char *yes(int v) { return v ? "yes" : "no"; }
-
-int main(void)
+int main(int argc, char **argv)
 {
-	printf("   model %s, board %s\n", zeltNvramConfig_get("hwver"), zeltNvramConfig_get("board_id"));
-	printf("   WAN port %s, LAN ports %s, radios %s %s %s\n", get_platform_param(19),
-	       get_platform_param(0), get_platform_param(25), get_platform_param(26), get_platform_param(27));
-	printf("   Wi-Fi 7: %s, 6 GHz: %s, 10G: %s, front LED on I2C: %s\n", yes(get_platform_is_WIFI7()),
-	       yes(get_platform_is_6E()), yes(get_platform_is_10G()), yes(get_platform_is_i2c_led()));
-
-	char tz[64];
-	getTimeZoneString(tz, sizeof tz);
-	sys_set_timezone();
-	time_t now = time(NULL);
-	struct tm local;
-	char when[64];
-	my_localtime_r(&now, &local);
-	strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
-	printf("   time zone %s (written to /tmp/TZ), local time %s\n", tz, when);
-
-	zeltUciConfig_set("wireless.demo_ap", "wifi-iface");
-	zeltUciConfig_set("wireless.demo_ap.ssid", zeltNvramConfig_get("wla_ssid"));
-	zeltUciConfig_set("wireless.demo_ap.device", get_platform_param(25));
-	zeltUciConfig_set("wireless.demo_ap.mode", "ap");
-	zeltUciConfig_commit();
-	printf("   wireless settings written through UCI and committed\n");
-	return 0;
+	setvbuf(stdout, NULL, _IOLBF, 0);
+	mkdir(DEMO_TMP, 0755);
+	const char *step = argc > 1 ? argv[1] : "";
+	if (!strcmp(step, "list"))
+		return demo_list();
+	if (!strcmp(step, "factory")) {
+		int row = demo_row_arg(argc > 2 ? argv[2] : NULL);
+		if (row < 0) {
+			fprintf(stderr, "zelt-demo-boot: factory needs a row 0-5\n");
+			return 2;
+		}
+		return demo_factory(row);
+	}
+	if (!strcmp(step, "defaults"))
+		return demo_defaults();
+	if (!strcmp(step, "settings"))
+		return demo_settings();
+	if (!strcmp(step, "generate"))
+		return demo_generate();
+	if (!strcmp(step, "summary"))
+		return demo_summary(0);
+	if (!strcmp(step, "conflict"))
+		return demo_conflict();
+	if (!strcmp(step, "after-reboot"))
+		return demo_after_reboot();
+	fprintf(stderr, "usage: zelt-demo-boot list|factory ROW|defaults|settings|generate|summary|conflict|after-reboot\n");
+	return 2;
 }
