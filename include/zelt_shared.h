@@ -45,5 +45,8 @@
 #include "zelt/led.h"
 #include "zelt/thermal.h"
 #include "zelt/uciwrap.h"
+#include "zelt/netif.h"
+#include "zelt/ipv6.h"
+#include "zelt/apmode.h"
 
 #endif
