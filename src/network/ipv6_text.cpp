@@ -127,6 +127,12 @@ ZELT_API int get_inet6_link_local_info(const char *ifname, struct ipv6_ll_info *
 			continue;
 		if (std::strcmp(dev, ifname) || strncasecmp(g[0], "fe8", 3))
 			continue;
+		// A line with a short group is no address of the kernel's.
+		bool whole = true;
+		for (auto &group : g)
+			whole = whole && std::strlen(group) == 4;
+		if (!whole)
+			continue;
 		info->ifindex = static_cast<int>(idx);
 		info->prefix_len = static_cast<int>(plen);
 		info->scope = static_cast<int>(scope);
