@@ -4,7 +4,10 @@
 #include "zelt_shared.h"
 #include "zelt_nvram.h"
 
+#include <arpa/inet.h>
 #include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -205,9 +208,19 @@ TEST_F(WanState, CountersByColumnFromTheKernelsFile)
 	// A name longer than the record's 11 characters is cut, not spilled.
 	ASSERT_EQ(sh("ip link add eth5 type veth peer name wan_long_name12 && ip link set eth5 up && "
 		     "ip link set wan_long_name12 up && ip addr add 10.5.0.1/24 dev eth5 && "
-		     "ip neigh add 10.5.0.2 lladdr 02:00:00:00:00:02 dev eth5 && "
-		     "ping -c 3 -W 1 10.5.0.2 >/dev/null 2>&1; true"),
+		     "ip neigh add 10.5.0.2 lladdr 02:00:00:00:00:02 dev eth5"),
 		  0);
+	// Real traffic: three datagrams of 70 bytes (98 on the wire) out of eth5.
+	int udp = socket(AF_INET, SOCK_DGRAM, 0);
+	ASSERT_GE(udp, 0);
+	sockaddr_in to{};
+	to.sin_family = AF_INET;
+	to.sin_port = htons(9);
+	inet_pton(AF_INET, "10.5.0.2", &to.sin_addr);
+	char payload[70] = {};
+	for (int i = 0; i < 3; i++)
+		ASSERT_EQ(sendto(udp, payload, sizeof payload, 0, reinterpret_cast<sockaddr *>(&to), sizeof to), 70);
+	close(udp);
 	if_counters rec;
 	std::memset(&rec, 0x55, sizeof rec);
 	ASSERT_EQ(get_if_stats("eth5", &rec), 0);
