@@ -48,5 +48,6 @@
 #include "zelt/wireless_util.h"
 #include "zelt/soapconf.h"
 #include "zelt/access.h"
+#include "zelt/acgroup.h"
 
 #endif
