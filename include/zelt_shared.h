@@ -46,8 +46,16 @@
 #include "zelt/thermal.h"
 #include "zelt/uciwrap.h"
 #include "zelt/wireless_util.h"
+#include "zelt/wireless_son.h"
 #include "zelt/soapconf.h"
 #include "zelt/access.h"
 #include "zelt/acgroup.h"
+#include "zelt/firewall.h"
+#include "zelt/lan.h"
+#include "zelt/progvars.h"
+#include "zelt/services.h"
+#include "zelt/devices.h"
+#include "zelt/firmware.h"
+#include "zelt/cloud.h"
 
 #endif

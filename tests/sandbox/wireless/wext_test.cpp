@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <linux/wireless.h>
-#include <regex>
+#include <cctype>
 #include <string>
 
 using namespace zelt::test;
@@ -16,6 +16,24 @@ using namespace zelt::test;
 namespace {
 
 void nv(const char *key, const char *value) { ASSERT_EQ(zeltNvramConfig_set(key, value), 0); }
+
+// The text with each "(<digits>)" as "(N)": report lines carry source lines.
+std::string unnumbered(const std::string &text)
+{
+	std::string out;
+	for (size_t i = 0; i < text.size(); ++i) {
+		size_t j = i + 1;
+		while (text[i] == '(' && j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])))
+			++j;
+		if (text[i] == '(' && j > i + 1 && j < text.size() && text[j] == ')') {
+			out += "(N)";
+			i = j;
+		} else {
+			out += text[i];
+		}
+	}
+	return out;
+}
 
 struct Board {
 	const char *id;
@@ -125,14 +143,12 @@ TEST_F(Wext, QueriesRefuseWhatIsNoWirelessInterface)
 		EXPECT_EQ(wlan_cli_get_ap_bssid(name, mac, sizeof mac), -1);
 		std::string out = testing::internal::GetCapturedStdout();
 		// An empty name is refused before any request, silently.
-		const std::string bssid_report = *name ? R"(\*\*\*wlan_cli_get_ap_bssid\(\d+\):ioctl failed!!\n)" : "";
-		EXPECT_TRUE(std::regex_match(out, std::regex(bssid_report))) << out;
+		EXPECT_EQ(unnumbered(out), *name ? "***wlan_cli_get_ap_bssid(N):ioctl failed!!\n" : "");
 		char status[6] = {7, 7, 7, 7, 7, 7};
 		put_file("/dev/console", "");
 		EXPECT_EQ(wlan_cli_get_conn_status(name, status, sizeof status), -1);
-		const std::string status_report = *name ? R"(\*\*\*wlan_cli_get_conn_status\(\d+\):ioctl failed!!\n)" : "";
-		EXPECT_TRUE(std::regex_match(read_text("/dev/console"), std::regex(status_report)))
-			<< read_text("/dev/console");
+		EXPECT_EQ(unnumbered(read_text("/dev/console")),
+			  *name ? "***wlan_cli_get_conn_status(N):ioctl failed!!\n" : "");
 		EXPECT_EQ(std::memcmp(mac, "\1\2\3\4\5\6", 6), 0) << "failure wrote the address";
 		EXPECT_EQ(std::memcmp(status, "\7\7\7\7\7\7", 6), 0);
 	}
@@ -178,8 +194,19 @@ TEST_F(Wext, DebugSwitchReportsTheRefusedRequest)
 	testing::internal::GetCapturedStdout();
 	std::string err = testing::internal::GetCapturedStderr();
 	// Asked twice would be reported twice; the first refusal ends it.
-	EXPECT_TRUE(std::regex_match(err, std::regex(R"(iw_ioctl\(\d+\):iw_ioctl\(ath0,0x8b15,0x0\):[^\n]+\n)")))
-		<< err;
+	const std::string head = "iw_ioctl(N):iw_ioctl(ath0,0x8b15,0x0):";
+	EXPECT_EQ(unnumbered(err).substr(0, head.size()), head);
+	EXPECT_GT(err.size(), head.size() + 1) << "no error text";
+	EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line";
+
+	// A dotted name is a VLAN interface, not a path: it is asked.
+	ASSERT_EQ(std::system("/usr/bin/ip link add eth1.4091 type veth peer name eth1.4092"), 0);
+	testing::internal::CaptureStderr();
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(wlan_cli_get_ap_bssid("eth1.4091", mac, sizeof mac), -1);
+	testing::internal::GetCapturedStdout();
+	err = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(unnumbered(err).rfind("iw_ioctl(N):iw_ioctl(eth1.4091,0x8b15,0x0):", 0), 0u) << err;
 
 	// A missing interface is not asked at all; without the switch, silence.
 	testing::internal::CaptureStderr();
