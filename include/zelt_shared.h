@@ -52,6 +52,7 @@
 #include "zelt/soapconf.h"
 #include "zelt/access.h"
 #include "zelt/acgroup.h"
+#include "zelt/platform_defaults.h"
 #include "zelt/firewall.h"
 #include "zelt/lan.h"
 #include "zelt/link.h"
