@@ -55,6 +55,8 @@
 #include "zelt/soapconf.h"
 #include "zelt/satellite.h"
 #include "zelt/access.h"
+#include "zelt/acgroup.h"
+#include "zelt/platform_defaults.h"
 #include "zelt/firewall.h"
 #include "zelt/lan.h"
 #include "zelt/link.h"
