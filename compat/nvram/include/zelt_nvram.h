@@ -65,7 +65,8 @@ ZELT_NVRAM_API int zeltNvramConfig_save(void);
 
 /* Calls fn for every key in byte order of the keys, over a copy taken at the
  * call (fn may change the store); stops early when fn returns nonzero.
- * Returns the number of keys visited (fn may be NULL: then the key count).
+ * Returns the number of keys visited (fn may be NULL: then the key count),
+ * or -1 when the store cannot be read (fn is not called).
  * Used by the `nvram show` command. */
 ZELT_NVRAM_API int zeltNvramConfig_foreach(int (*fn)(const char *key, const char *value, void *ctx),
 					   void *ctx);

@@ -55,6 +55,13 @@ public:
 		auto it = map_.find(key);
 		return it == map_.end() ? nullptr : &it->second;
 	}
+	// Whether the live store is open after catching up (else every get
+	// reads the last state seen, or nothing).
+	bool readable()
+	{
+		sync(true);
+		return live_.has_value();
+	}
 	// Sets (value) or unsets (nullopt) key for every process. 0 or -1.
 	int write(std::string_view key, std::optional<std::string_view> value);
 	// Commits the current state to the persistent image. 0 or -1.

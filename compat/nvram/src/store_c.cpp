@@ -135,6 +135,8 @@ int zeltNvramConfig_save(void)
 int zeltNvramConfig_foreach(int (*fn)(const char *key, const char *value, void *ctx), void *ctx)
 {
 	return guarded(__func__, -1, [&] {
+		if (!Store::instance().readable())
+			return -1;
 		// A copy: fn may change the store while we walk it.
 		auto entries = Store::instance().sorted_copy();
 		int n = 0;
