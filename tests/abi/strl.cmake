@@ -25,7 +25,13 @@ add_test(NAME abi.strl.sources_libc_declares
           "-DFLAGS=${STRL_SRC_FLAGS}" -P ${CMAKE_CURRENT_SOURCE_DIR}/check_strl_object.cmake)
 find_program(MUSL_GCC musl-gcc)
 find_file(STRL_CJSON_H cjson/cJSON.h)
-if(MUSL_GCC AND STRL_CJSON_H AND NOT CMAKE_CROSSCOMPILING)
+if(NOT CMAKE_CROSSCOMPILING AND NOT (MUSL_GCC AND STRL_CJSON_H))
+  # Registered all the same, so a machine without musl-tools fails the tier.
+  add_test(NAME abi.strl.header_musl
+    COMMAND ${CMAKE_COMMAND} -E echo "musl-gcc (musl-tools) or cjson/cJSON.h not found at configure time")
+  set_tests_properties(abi.strl.header_musl PROPERTIES LABELS abi
+    FAIL_REGULAR_EXPRESSION "not found")
+elseif(NOT CMAKE_CROSSCOMPILING)
   # musl declares them in <string.h> (with _DEFAULT_SOURCE or by default).
   # Only cJSON's header joins musl's own; the host's others must not.
   file(COPY ${STRL_CJSON_H} DESTINATION ${CMAKE_CURRENT_BINARY_DIR}/musl_inc/cjson)
