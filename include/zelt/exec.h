@@ -61,9 +61,10 @@ ZELT_API pid_t fork_execute_cmd(const char *path, ...);
 ZELT_API int isPidExist(int pid);
 /* The number in /var/run/<name>.pid; 0 when it cannot be opened. */
 ZELT_API int get_pid(const char *name);
-/* -1 when the daemon is not running (ps | grep finds fewer than three
- * lines) or on error; 1 for a running "pppd"; otherwise the number in
- * /var/run/<name>.pid (-1 when that file is missing). */
+/* -1 when the daemon is not running (no line of "ps | grep name" holds the
+ * name without being part of that grep pipeline) or on error; 1 for a
+ * running "pppd"; otherwise the number in /var/run/<name>.pid (-1 when that
+ * file is missing). */
 ZELT_API int getPidFromName(const char *name);
 /* The first number of the first ps -ww line that holds name as a word;
  * -1 when there is none; 0 when the scratch file cannot be opened. */

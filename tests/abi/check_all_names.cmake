@@ -1,6 +1,8 @@
 # The all-names program really needs the library (its dynamic section names
 # it) and, with every binding done at start (LD_BIND_NOW), resolves every name.
-# EXE, READELF, COUNT; EMU: the emulator command of a cross build, if any.
+# EXE, READELF, LIST (the export list); EMU: a cross build's emulator, if any.
+file(STRINGS ${LIST} names)
+list(LENGTH names COUNT)
 execute_process(COMMAND ${READELF} -d ${EXE} OUTPUT_VARIABLE dyn RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "readelf failed on ${EXE}")
