@@ -24,6 +24,16 @@ struct ZoneSettings {
 };
 constexpr size_t kDstRangeMax = 255;
 
+// What my_localtime_r reads: "time_zone", "schedule_daylightadjust",
+// "timezone_index" and "dst_range" (cut to kDstRangeMax).
+struct ZoneKeys {
+	int zone = 0, dst = 0, index = 0;
+	std::string dst_range;
+};
+// The current values: read again only when the store changed (always, with
+// an NVRAM library that cannot tell). Valid until the next call.
+const ZoneKeys &zone_keys();
+
 // atoi without undefined behaviour: leading blanks, a sign, digits; values
 // beyond the int range are clamped.
 int parse_int(const char *text);

@@ -177,16 +177,6 @@ LiveFile::~LiveFile()
 		::munmap(hdr_, sizeof(LiveHeader));
 }
 
-uint64_t LiveFile::length() const
-{
-	return std::atomic_ref<uint64_t>(hdr_->length).load(std::memory_order_acquire);
-}
-
-bool LiveFile::stale() const
-{
-	return std::atomic_ref<uint32_t>(hdr_->stale).load(std::memory_order_acquire) != 0;
-}
-
 void LiveFile::publish(uint64_t length)
 {
 	std::atomic_ref<uint64_t>(hdr_->length).store(length, std::memory_order_release);

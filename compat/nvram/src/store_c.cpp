@@ -132,6 +132,11 @@ int zeltNvramConfig_save(void)
 	return guarded(__func__, -1, [] { return Store::instance().save(); });
 }
 
+unsigned long zeltNvramConfig_generation(void)
+{
+	return guarded(__func__, 0UL, [] { return Store::instance().generation(); });
+}
+
 int zeltNvramConfig_foreach(int (*fn)(const char *key, const char *value, void *ctx), void *ctx)
 {
 	return guarded(__func__, -1, [&] {
