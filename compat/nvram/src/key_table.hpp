@@ -1,14 +1,12 @@
 // The store's key table: open addressing with linear probing over a power of
-// two of 16-byte slots (a hash and an entry pointer). An entry is one block:
-// its Value, then the key's bytes, so a lookup reads one slot and one entry.
-// Entries never move on growth (only slots do), and a Value's text never
-// moves with its entry, so pointers handed to callers stay put.
+// two of 64-byte slots, each holding the hash, the value and a short key.
+// Values move when the table grows, but a Value's text is its own heap
+// block, so the texts handed to callers stay put.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -76,16 +74,26 @@ inline bool same_bytes(const char *a, const char *b, size_t n)
 }
 
 template <typename V> class KeyTable {
-	struct Entry {
-		V value;
-		size_t key_len;
-		const char *key_data() const { return reinterpret_cast<const char *>(this + 1); }
-		std::string_view key() const { return {key_data(), key_len}; }
+	// One cache line: the hash, the value and, for keys of up to kInline
+	// bytes (nearly all of a router's), the key itself; a longer key lives
+	// in its own block. A lookup of a short key reads this line only.
+	static constexpr size_t kInline = 64 - 8 - sizeof(V) - 4;
+	struct alignas(64) Slot {
+		uint64_t hash = 0; // 0 free, 1 removed, else taken
+		V value{};
+		uint32_t key_len = 0;
+		char key[kInline]; // the key, or the address of its heap block
+		bool taken() const { return hash > kRemoved; }
+		char *heap() const
+		{
+			char *p;
+			std::memcpy(&p, key, sizeof p);
+			return p;
+		}
+		const char *key_data() const { return key_len <= kInline ? key : heap(); }
+		std::string_view key_view() const { return {key_data(), key_len}; }
 	};
-	struct Slot {
-		uint64_t hash = 0;
-		Entry *entry = nullptr; // nullptr: free (hash 0) or removed (hash 1)
-	};
+	static_assert(sizeof(Slot) == 64 && kInline >= 16);
 	static constexpr uint64_t kRemoved = 1;
 
 public:
@@ -97,7 +105,7 @@ public:
 	class iterator {
 	public:
 		iterator(Slot *at, Slot *end) : at_(at), end_(end) { skip(); }
-		Item operator*() const { return {at_->entry->key(), at_->entry->value}; }
+		Item operator*() const { return {at_->key_view(), at_->value}; }
 		iterator &operator++()
 		{
 			++at_;
@@ -111,7 +119,7 @@ public:
 		friend class KeyTable;
 		void skip()
 		{
-			while (at_ != end_ && !at_->entry)
+			while (at_ != end_ && !at_->taken())
 				++at_;
 		}
 		Slot *at_, *end_;
@@ -123,35 +131,42 @@ public:
 	~KeyTable()
 	{
 		for (Slot &s : slots_)
-			if (s.entry)
-				destroy(s.entry);
+			if (s.taken())
+				release_key(s);
 	}
 
 	size_t size() const { return size_; }
 	iterator begin() { return {slots_.data(), slots_.data() + slots_.size()}; }
 	iterator end() { return {slots_.data() + slots_.size(), slots_.data() + slots_.size()}; }
 
-	// The value of key, or nullptr.
+	// The value of key, or nullptr. Valid until the next insert (which may
+	// move values; their texts, on the heap, never move).
 	V *find(std::string_view key)
 	{
 		Slot *s = slot_of(key);
-		return s ? &s->entry->value : nullptr;
+		return s ? &s->value : nullptr;
 	}
 	// Adds key (absent: callers look it up first).
 	void insert(std::string_view key, V &&value)
 	{
 		if ((size_ + removed_ + 1) * 8 > slots_.size() * 7)
 			grow();
-		void *mem = ::operator new(sizeof(Entry) + key.size());
-		Entry *e = new (mem) Entry{std::move(value), key.size()};
-		std::memcpy(reinterpret_cast<char *>(e + 1), key.data(), key.size());
-		place(hash_of(key), e);
+		Slot &s = free_slot(hash_of(key));
+		s.value = std::move(value);
+		s.key_len = static_cast<uint32_t>(key.size());
+		if (key.size() <= kInline) {
+			std::memcpy(s.key, key.data(), key.size());
+		} else {
+			char *block = new char[key.size()];
+			std::memcpy(block, key.data(), key.size());
+			std::memcpy(s.key, &block, sizeof block);
+		}
 		++size_;
 	}
 	// Removes the entry an iterator is at; the iterator moves on.
 	iterator erase(iterator it)
 	{
-		remove(it.at_);
+		remove(*it.at_);
 		++it;
 		return it;
 	}
@@ -161,67 +176,76 @@ public:
 		Slot *s = slot_of(key);
 		if (!s)
 			return false;
-		remove(s);
+		remove(*s);
 		return true;
 	}
 
 private:
+	// Never 0 or 1: those mark free and removed slots.
+	static uint64_t hash_of(std::string_view key) { return key_hash(key) | 2; }
+
 	Slot *slot_of(std::string_view key)
 	{
 		if (slots_.empty())
 			return nullptr;
 		uint64_t h = hash_of(key);
-		// At most 7/8 of the slots are taken: the probe meets a free one.
+		// At most 7/8 of the slots are in use: the probe meets a free one.
 		for (size_t i = h >> shift_;; i = (i + 1) & mask_) {
 			Slot &s = slots_[i];
-			if (s.entry) {
-				if (s.hash == h && s.entry->key_len == key.size() &&
-				    same_bytes(s.entry->key_data(), key.data(), key.size()))
+			if (s.hash == h) {
+				if (s.key_len == key.size() && same_bytes(s.key_data(), key.data(), key.size()))
 					return &s;
-			} else if (s.hash != kRemoved) {
+			} else if (s.hash == 0) {
 				return nullptr;
 			}
 		}
 	}
-	void remove(Slot *s)
-	{
-		destroy(s->entry);
-		s->entry = nullptr;
-		s->hash = kRemoved;
-		--size_;
-		++removed_;
-	}
-	// Never 0 or 1: those mark free and removed slots.
-	static uint64_t hash_of(std::string_view key) { return key_hash(key) | 2; }
-	static void destroy(Entry *e)
-	{
-		e->~Entry();
-		::operator delete(e);
-	}
-	void place(uint64_t h, Entry *e)
+	// A free or removed slot on h's probe path, marked taken by h.
+	Slot &free_slot(uint64_t h)
 	{
 		for (size_t i = h >> shift_;; i = (i + 1) & mask_) {
-			if (!slots_[i].entry) {
-				if (slots_[i].hash == kRemoved)
+			Slot &s = slots_[i];
+			if (!s.taken()) {
+				if (s.hash == kRemoved)
 					--removed_;
-				slots_[i] = {h, e};
-				return;
+				s.hash = h;
+				return s;
 			}
 		}
+	}
+	static void release_key(Slot &s)
+	{
+		if (s.key_len > kInline)
+			delete[] s.heap();
+		s.key_len = 0;
+	}
+	void remove(Slot &s)
+	{
+		release_key(s);
+		s.value = V{};
+		s.hash = kRemoved;
+		--size_;
+		++removed_;
 	}
 	void grow()
 	{
 		size_t n = 16;
-		while (n * 7 < (size_ + 1) * 16) // at most 7/16 full after growing
+		while (n * 7 < (size_ + 1) * 16) // at most 7/16 in use after growing
 			n *= 2;
 		std::vector<Slot> old(n);
 		old.swap(slots_);
 		mask_ = n - 1;
 		shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(n));
 		removed_ = 0;
-		for (Slot &s : old)
-			if (s.entry)
-				place(s.hash, s.entry);
+		for (Slot &s : old) {
+			if (!s.taken())
+				continue;
+			Slot &to = free_slot(s.hash);
+			to.value = std::move(s.value);
+			to.key_len = s.key_len;
+			std::memcpy(to.key, s.key, kInline); // a long key's block moves with it
+			s.key_len = 0;
+		}
 	}
 
 	std::vector<Slot> slots_;

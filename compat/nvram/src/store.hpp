@@ -23,6 +23,7 @@ namespace zelt::nvram {
 
 class Value {
 public:
+	Value() = default; // an empty slot of the key table
 	explicit Value(std::string_view v) : text_(new char[v.size() + 1]), size_(v.size())
 	{
 		std::memcpy(text_.get(), v.data(), v.size());
@@ -34,7 +35,7 @@ public:
 
 private:
 	std::unique_ptr<char[]> text_;
-	size_t size_;
+	size_t size_ = 0;
 };
 
 class Store {
