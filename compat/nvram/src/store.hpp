@@ -55,6 +55,12 @@ public:
 		sync();
 		return generation_;
 	}
+	// The number of keys.
+	size_t size()
+	{
+		sync();
+		return map_.size();
+	}
 	// Whether the live store is open after catching up (else every get
 	// reads the last state seen, or nothing).
 	bool readable()
