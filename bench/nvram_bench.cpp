@@ -3,11 +3,10 @@
 // temp folder under $TMPDIR or /tmp (ZELT_NVRAM_LIVE / ZELT_NVRAM_IMAGE).
 #include "zelt_nvram.h"
 
+#include "private_nvram.hpp"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -93,21 +92,5 @@ BENCHMARK(BM_NvramCommit2000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-	// TMPDIR=/dev/shm measures the store on tmpfs, as on the router.
-	const char *tmp = std::getenv("TMPDIR");
-	std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/zelt_nvram_bench.XXXXXX";
-	if (!mkdtemp(dir.data())) {
-		std::perror("mkdtemp");
-		return 1;
-	}
-	setenv("ZELT_NVRAM_LIVE", (dir + "/live").c_str(), 1);
-	setenv("ZELT_NVRAM_IMAGE", (dir + "/flash/nvram.img").c_str(), 1);
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv))
-		return 1;
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	std::error_code ec;
-	std::filesystem::remove_all(dir, ec);
-	return 0;
+	return run_benchmarks_with_private_nvram(argc, argv, "zelt_nvram_bench");
 }

@@ -49,5 +49,13 @@
 #include "zelt/led.h"
 #include "zelt/thermal.h"
 #include "zelt/uciwrap.h"
+#include "zelt/wireless_util.h"
+#include "zelt/wireless_son.h"
+#include "zelt/soapconf.h"
+#include "zelt/access.h"
+#include "zelt/firewall.h"
+#include "zelt/lan.h"
+#include "zelt/progvars.h"
+#include "zelt/services.h"
 
 #endif

@@ -145,6 +145,21 @@ std::string read_text(const std::string &path)
 
 bool file_exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
 
+void place_fake(const std::string &path)
+{
+	std::error_code ec;
+	fs::create_directories(fs::path(path).parent_path(), ec);
+	fs::remove(path, ec);
+	fs::create_symlink("/zelt/build/bin/zelt-sandbox-fake", path, ec);
+	EXPECT_FALSE(ec) << "cannot place a fake at " << path << ": " << ec.message();
+}
+
+void remove_path(const std::string &path)
+{
+	std::error_code ec;
+	fs::remove_all(path, ec);
+}
+
 void reset_nvram()
 {
 	std::vector<std::string> keys;

@@ -40,6 +40,15 @@ void put_file(const std::string &path, const std::string &content, mode_t mode =
 std::string read_text(const std::string &path);
 bool file_exists(const std::string &path);
 
+// Programs at fixed paths. /bin (also /sbin), /usr (/usr/bin, /usr/sbin,
+// /lib) are writable overlays and /usr/local, /lib/wifi, /lib/firmware
+// empty tmpfs folders, so put_file() places a file or script anywhere.
+// place_fake() puts a recording fake at an absolute path: it logs and acts
+// under its base name, as script_fake(basename, ...) sets up.
+void place_fake(const std::string &path);
+// Removes a file, link or folder tree (a program the firmware may lack).
+void remove_path(const std::string &path);
+
 // Unsets every NVRAM key (pending and committed state).
 void reset_nvram();
 

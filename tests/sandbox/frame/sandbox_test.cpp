@@ -101,4 +101,34 @@ TEST_F(Sandbox, StartsEmptyAndNvramToolIsOnPath)
 	EXPECT_EQ(read_text("/www/deep/file.txt"), "x");
 }
 
+
+TEST_F(Sandbox, ProgramsAtFixedPathsStayInside)
+{
+	// Writable overlays over the system folders: a fake placed at a fixed
+	// path records under its base name and follows its script.
+	for (const char *path : {"/usr/sbin/soapc", "/usr/bin/d2", "/sbin/qndllog_start",
+				 "/bin/ps", "/usr/local/samba/pdbedit"}) {
+		place_fake(path);
+		std::string tool = std::string(path).substr(std::string(path).rfind('/') + 1);
+		script_fake(tool, "out of " + tool + "\n", 3);
+		EXPECT_EQ(sh(std::string(path) + " a 'b c' > /tmp/out"), 3) << path;
+		EXPECT_EQ(read_text("/tmp/out"), "out of " + tool + "\n");
+		auto calls = fake_calls(tool);
+		ASSERT_EQ(calls.size(), 1u) << path;
+		EXPECT_EQ(calls[0], (std::vector<std::string>{"a", "b c"}));
+		remove_path(path);
+		EXPECT_FALSE(file_exists(path));
+	}
+	// Files of the firmware's own folders; the host's libraries still load.
+	put_file("/lib/wifi/qca.sh", "#!/bin/sh\necho wifi \"$@\"\n", 0755);
+	put_file("/lib/firmware/IPQ/bdf.bin", "board");
+	EXPECT_EQ(sh("/lib/wifi/qca.sh up | grep -qx 'wifi up'"), 0);
+	EXPECT_EQ(read_text("/lib/firmware/IPQ/bdf.bin"), "board");
+	EXPECT_EQ(sh("uci -h >/dev/null 2>&1; nvram set k=v && test \"$(nvram get k)\" = v"), 0);
+	// A removed busybox applet is gone from /bin (and /sbin) only here.
+	remove_path("/bin/ifconfig");
+	EXPECT_NE(sh("test -e /sbin/ifconfig"), 0);
+	EXPECT_TRUE(file_exists("/zelt/build/sandbox/bin/ifconfig"));
+}
+
 } // namespace
