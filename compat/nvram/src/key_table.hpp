@@ -81,8 +81,10 @@ template <typename V> class KeyTable {
 	struct alignas(64) Slot {
 		uint64_t hash = 0; // 0 free, 1 removed, else taken
 		V value{};
+		// The key, or the address of its heap block: at an offset of a
+		// multiple of 8, where leak checkers look for addresses.
+		char key[kInline];
 		uint32_t key_len = 0;
-		char key[kInline]; // the key, or the address of its heap block
 		bool taken() const { return hash > kRemoved; }
 		char *heap() const
 		{
@@ -93,7 +95,7 @@ template <typename V> class KeyTable {
 		const char *key_data() const { return key_len <= kInline ? key : heap(); }
 		std::string_view key_view() const { return {key_data(), key_len}; }
 	};
-	static_assert(sizeof(Slot) == 64 && kInline >= 16);
+	static_assert(sizeof(Slot) == 64 && kInline >= 16 && offsetof(Slot, key) % 8 == 0);
 	static constexpr uint64_t kRemoved = 1;
 
 public:
