@@ -292,12 +292,17 @@ TEST_F(CommandFifo, WritesOneZeroFilledRecordPerCommand)
 	ASSERT_EQ(mkfifo(kFifo, 0600), 0);
 	std::string got;
 	std::thread reader([&] {
-		int fd = open(kFifo, O_RDONLY);
-		char buf[4096];
-		ssize_t n;
-		while ((n = read(fd, buf, sizeof buf)) > 0)
-			got.append(buf, static_cast<size_t>(n));
-		close(fd);
+		// Each writer closes after its record: the reader sees the end of
+		// the FIFO between two commands and opens it again, as the daemon
+		// does (the next writer waits for it).
+		for (int opens = 0; got.size() < 2048 && opens < 10; opens++) {
+			int fd = open(kFifo, O_RDONLY);
+			char buf[4096];
+			ssize_t n;
+			while ((n = read(fd, buf, sizeof buf)) > 0)
+				got.append(buf, static_cast<size_t>(n));
+			close(fd);
+		}
 	});
 	// The reader opens late: the writer waits for it.
 	EXPECT_EQ(system_command("wifi %s %d", "restart", 5), 0);
