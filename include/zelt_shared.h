@@ -57,5 +57,8 @@
 #include "zelt/lan.h"
 #include "zelt/progvars.h"
 #include "zelt/services.h"
+#include "zelt/devices.h"
+#include "zelt/firmware.h"
+#include "zelt/cloud.h"
 
 #endif

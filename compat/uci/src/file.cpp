@@ -85,12 +85,25 @@ bool write_all(int fd, std::string_view data)
 }
 
 // Opens path and locks it; when another process renamed a new file over the
-// path while we waited for the lock, the old inode is dropped and the new
-// file opened, so no one works on a replaced file.
-int open_locked(const std::string &path, int flags, mode_t mode, int op)
+// path (or removed it) while we waited for the lock, the old inode is dropped
+// and the path opened again, so no one works on a replaced file. With made,
+// O_CREAT creates only a missing file and *made tells whether this call did.
+int open_locked(const std::string &path, int flags, mode_t mode, int op, bool *made = nullptr)
 {
 	for (int tries = 0; tries < 1000; tries++) {
-		int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+		int fd;
+		if (made) {
+			*made = false;
+			fd = ::open(path.c_str(), (flags & ~O_CREAT) | O_CLOEXEC);
+			if (fd < 0 && errno == ENOENT && (flags & O_CREAT)) {
+				fd = ::open(path.c_str(), flags | O_EXCL | O_CLOEXEC, mode);
+				if (fd < 0 && errno == EEXIST)
+					continue;
+				*made = fd >= 0;
+			}
+		} else {
+			fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+		}
 		if (fd < 0)
 			return -1;
 		if (!lock_fd(fd, op)) {
@@ -145,6 +158,12 @@ std::string join_path(std::string_view dir, std::string_view name)
 		out += '/';
 	out += name;
 	return out;
+}
+
+int position_value(const char *text)
+{
+	long v = std::strtol(text, nullptr, 10);
+	return static_cast<int>(std::clamp(v, static_cast<long>(INT_MIN), static_cast<long>(INT_MAX)));
 }
 
 namespace {
@@ -203,9 +222,7 @@ bool replay_word(uci_context *ctx, uci_package *p, const std::string &word)
 		case UCI_CMD_REORDER:
 			if (!ptr.s)
 				return false;
-			op_reorder(ctx, ptr.s, static_cast<int>(std::min(std::strtoul(ptr.value, nullptr, 10),
-									 static_cast<unsigned long>(INT_MAX))),
-				   false);
+			op_reorder(ctx, ptr.s, position_value(ptr.value), false);
 			break;
 		case UCI_CMD_LIST_ADD:
 			op_add_list(ctx, &ptr, false);
@@ -315,6 +332,28 @@ uci_package *load_package(uci_context *ctx, const char *name)
 	return guard.release();
 }
 
+namespace {
+
+// A new saved-changes file takes the mode of the package's file.
+mode_t changes_mode(uci_context *ctx, uci_package *p)
+{
+	struct stat st;
+	return ::stat(join_path(ctx->confdir, p->e.name).c_str(), &st) == 0 ? (st.st_mode & 0777) : UCI_FILEMODE;
+}
+
+// Removes, on the way out, a file this commit made (its lock still held).
+struct MadeFile {
+	std::string path;
+	bool made = false;
+	~MadeFile()
+	{
+		if (made)
+			::unlink(path.c_str());
+	}
+};
+
+} // namespace
+
 void save_package(uci_context *ctx, uci_package *p)
 {
 	if (!p->has_delta) {
@@ -338,12 +377,10 @@ void save_package(uci_context *ctx, uci_package *p)
 		append_delta_line(text, p->e.name, uci_to_delta(e));
 		text += '\n';
 	}
-	struct stat pst;
-	mode_t mode = ::stat(join_path(ctx->confdir, p->e.name).c_str(), &pst) == 0 ? (pst.st_mode & 0777)
-										      : UCI_FILEMODE;
-	Fd fd(::open(join_path(ctx->savedir, p->e.name).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-		     mode));
-	if (!fd.valid() || !lock_fd(fd.get(), LOCK_EX) || !write_all(fd.get(), text))
+	mode_t mode = changes_mode(ctx, p);
+	// Locked by inode: a commit may remove an empty file it made meanwhile.
+	Fd fd(open_locked(join_path(ctx->savedir, p->e.name), O_WRONLY | O_APPEND | O_CREAT, mode, LOCK_EX));
+	if (!fd.valid() || !write_all(fd.get(), text))
 		fail(UCI_ERR_IO);
 	fd.reset();
 	// Saved changes now belong with the ones replayed at load.
@@ -396,18 +433,18 @@ void commit_package(uci_context *ctx, uci_package **pp, bool overwrite)
 	if (!fd.valid())
 		fail(UCI_ERR_IO);
 	Fd dfd;
+	MadeFile made; // after dfd: removed before its lock goes
 	uci_package *out = p;
 	if (p->has_delta) {
 		if (!overwrite)
 			save_package(ctx, p);
-		std::string dfile = join_path(ctx->savedir, p->e.name);
 		// Held from the read to the truncation, so a change another
 		// process saves meanwhile waits and is not cut away.
-		// Created when missing, so changes saved during the commit land
-		// in the file this commit reads and clears.
-		dfd.reset(::open(dfile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, UCI_FILEMODE));
-		if (dfd.valid())
-			lock_fd(dfd.get(), LOCK_EX);
+		// Made when missing, so changes saved during the commit land
+		// in the file this commit reads and clears; a file made here is
+		// empty at the end and removed again.
+		made.path = join_path(ctx->savedir, p->e.name);
+		dfd.reset(open_locked(made.path, O_RDWR | O_CREAT, changes_mode(ctx, p), LOCK_EX, &made.made));
 	}
 	if (p->has_delta && !overwrite) {
 		// Merge: the file as it is now plus every saved change.
@@ -434,7 +471,7 @@ void commit_package(uci_context *ctx, uci_package **pp, bool overwrite)
 		delta_list_free(&out->delta);
 	// Cleared only once the new file is in place: a crash before the
 	// rename keeps the changes saved.
-	if (dfd.valid() && ::ftruncate(dfd.get(), 0) != 0)
+	if (dfd.valid() && !made.made && ::ftruncate(dfd.get(), 0) != 0)
 		fail(UCI_ERR_IO);
 }
 
@@ -554,9 +591,8 @@ UCI_API int uci_revert(uci_context *ctx, uci_ptr *ptr)
 		std::string section = ptr->section ? ptr->section : "";
 		std::string option = ptr->option ? ptr->option : "";
 		bool has_section = ptr->section != nullptr, has_option = ptr->option != nullptr;
-		Fd fd(::open(join_path(ctx->savedir, name).c_str(), O_RDWR | O_CLOEXEC));
+		Fd fd(open_locked(join_path(ctx->savedir, name), O_RDWR, 0, LOCK_EX));
 		if (fd.valid()) {
-			lock_fd(fd.get(), LOCK_EX);
 			std::string text = read_all(fd.get());
 			std::string kept;
 			Reader r(text);

@@ -65,11 +65,53 @@ inline void list_del(uci_list *n)
 void *xcalloc(size_t size);
 char *xstrdup(std::string_view s);
 
-// Name rules of the file format.
-bool valid_name(std::string_view s);    // [A-Za-z0-9_]+
-bool valid_type(std::string_view s);    // 1+ bytes in 33..126
-bool valid_package(std::string_view s); // [A-Za-z0-9_-]+
-bool valid_value(std::string_view s);   // no control byte but TAB, LF, CR
+// Name rules of the file format (inline: every tuple lookup runs them).
+inline bool is_name_byte(unsigned char c)
+{
+	return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+// [A-Za-z0-9_]+
+inline bool valid_name(std::string_view s)
+{
+	if (s.empty())
+		return false;
+	for (unsigned char c : s)
+		if (!is_name_byte(c))
+			return false;
+	return true;
+}
+
+// 1+ bytes in 33..126
+inline bool valid_type(std::string_view s)
+{
+	if (s.empty())
+		return false;
+	for (unsigned char c : s)
+		if (c < 33 || c > 126)
+			return false;
+	return true;
+}
+
+// [A-Za-z0-9_-]+
+inline bool valid_package(std::string_view s)
+{
+	if (s.empty())
+		return false;
+	for (unsigned char c : s)
+		if (!is_name_byte(c) && c != '-')
+			return false;
+	return true;
+}
+
+// no control byte but TAB, LF, CR
+inline bool valid_value(std::string_view s)
+{
+	for (unsigned char c : s)
+		if (c < 32 && c != '\t' && c != '\n' && c != '\r')
+			return false;
+	return true;
+}
 
 // Tree.
 uci_package *package_new(uci_context *ctx, std::string_view name);
@@ -112,6 +154,8 @@ class Reader {
 public:
 	explicit Reader(std::string_view mem) : mem_(mem) {}
 	explicit Reader(FILE *f) : file_(f) {}
+	// The text first, then further lines from f when a word goes on.
+	Reader(std::string_view mem, FILE *f) : mem_(mem), file_(f), file_continues_(true) {}
 
 	// Starts a fresh buffer with the next line; false at the end.
 	bool next_line();
@@ -122,6 +166,8 @@ public:
 	// Offset in the memory source where the current buffer started.
 	size_t record_start() const { return rec_start_; }
 	size_t mem_offset() const { return mem_pos_; }
+	// Lines taken from the file after the memory text.
+	int file_lines() const { return file_lines_; }
 
 	std::string buf;
 	size_t pos = 0;
@@ -133,6 +179,8 @@ private:
 	size_t mem_pos_ = 0;
 	size_t rec_start_ = 0;
 	FILE *file_ = nullptr;
+	int file_lines_ = 0;
+	bool file_continues_ = false; // the file only continues the text (more())
 };
 
 // A parse failure: the reason and where it happened.
@@ -157,6 +205,8 @@ uci_package *load_package(uci_context *ctx, const char *name);
 // When held_fd >= 0, the savedir file is read from it (its lock is held).
 int replay_deltas(uci_context *ctx, uci_package *p, int held_fd);
 int replay_text(uci_context *ctx, uci_package *p, std::string_view text);
+// A section position as given in text: decimal, clamped to int.
+int position_value(const char *text);
 void save_package(uci_context *ctx, uci_package *p);
 void commit_package(uci_context *ctx, uci_package **pp, bool overwrite);
 // flock that ignores ENOSYS and retries on EINTR.

@@ -91,10 +91,9 @@ void op_del_list(uci_context *, uci_ptr *ptr, bool record)
 {
 	if (!ptr || !ptr->p || !ptr->s || !ptr->option || !ptr->value)
 		fail(UCI_ERR_INVAL);
+	// Only a list has items to remove; anything else is no change.
 	uci_option *o = option_find(ptr->s, ptr->option);
-	if (!o)
-		fail(UCI_ERR_INVAL);
-	if (o->type != UCI_TYPE_LIST)
+	if (!o || o->type != UCI_TYPE_LIST)
 		return;
 	std::string value = ptr->value; // may point at an item about to go
 	record_delta(ptr->p, record, UCI_CMD_LIST_DEL, ptr->s->e.name, o->e.name, value.c_str());
@@ -157,10 +156,12 @@ int op_delete(uci_context *, uci_ptr *ptr, bool record)
 
 void op_rename(uci_context *, uci_ptr *ptr, bool record)
 {
-	if (!ptr || !ptr->p || !ptr->s || !ptr->value)
+	if (!ptr || !ptr->p)
 		fail(UCI_ERR_INVAL);
 	if (!complete(ptr))
 		fail(UCI_ERR_NOTFOUND);
+	if (!ptr->s || !ptr->value)
+		fail(UCI_ERR_INVAL);
 	// A saved rename to a name the reader refuses is dropped on replay and
 	// the entry lost: refused here instead.
 	if (!valid_name(ptr->value))
@@ -168,6 +169,16 @@ void op_rename(uci_context *, uci_ptr *ptr, bool record)
 	uci_section *s = ptr->s;
 	uci_option *o = ptr->option ? ptr->o : nullptr;
 	uci_element *e = o ? &o->e : &s->e;
+	// A rename onto another entry's name makes two entries of one name: the
+	// next read merges them and one is lost (sections of two types even make
+	// the file unreadable). Refused when asked; saved changes replay as they
+	// stand.
+	if (record) {
+		void *other = o ? static_cast<void *>(option_find(s, ptr->value))
+				: static_cast<void *>(section_find(ptr->p, ptr->value));
+		if (other && other != (o ? static_cast<void *>(o) : static_cast<void *>(s)))
+			fail(UCI_ERR_DUPLICATE);
+	}
 	char *name = xstrdup(ptr->value);
 	try {
 		record_delta(ptr->p, record, UCI_CMD_RENAME, s->e.name, o ? o->e.name : nullptr, name);
@@ -197,6 +208,9 @@ void op_reorder(uci_context *, uci_section *s, int pos, bool record)
 		fail(UCI_ERR_INVAL);
 	uci_package *p = s->package;
 	index_drop(p);
+	int given = pos; // recorded as asked
+	if (pos < 0)
+		pos = 0; // a position before the first is the first
 	int old = 0;
 	uci_element *e;
 	uci_foreach_element(&p->sections, e) {
@@ -221,7 +235,7 @@ void op_reorder(uci_context *, uci_section *s, int pos, bool record)
 		now++;
 	}
 	if (now != old) {
-		std::string v = std::to_string(pos);
+		std::string v = std::to_string(given);
 		record_delta(p, record, UCI_CMD_REORDER, s->e.name, nullptr, v.c_str());
 	}
 }

@@ -1,7 +1,9 @@
 // Reading package texts: lines, shell-like words, statements.
 #include "internal.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <vector>
 
 namespace uci {
@@ -13,7 +15,14 @@ bool Reader::read_into(bool append)
 		pos = 0;
 		rec_start_ = mem_pos_;
 	}
-	if (file_) {
+	if (mem_pos_ < mem_.size()) {
+		const char *start = mem_.data() + mem_pos_;
+		const void *nl = std::memchr(start, '\n', mem_.size() - mem_pos_);
+		size_t len = nl ? static_cast<size_t>(static_cast<const char *>(nl) - start) + 1
+				: mem_.size() - mem_pos_;
+		buf.append(start, len);
+		mem_pos_ += len;
+	} else if (file_ && (append || !file_continues_)) {
 		char *line = nullptr;
 		size_t cap = 0;
 		ssize_t n = getline(&line, &cap, file_);
@@ -28,15 +37,9 @@ bool Reader::read_into(bool append)
 			throw;
 		}
 		std::free(line);
+		file_lines_++;
 	} else {
-		if (mem_pos_ >= mem_.size())
-			return false;
-		const char *start = mem_.data() + mem_pos_;
-		const void *nl = std::memchr(start, '\n', mem_.size() - mem_pos_);
-		size_t len = nl ? static_cast<size_t>(static_cast<const char *>(nl) - start) + 1
-				: mem_.size() - mem_pos_;
-		buf.append(start, len);
-		mem_pos_ += len;
+		return false;
 	}
 	if (buf.back() == '\n')
 		line++;
@@ -112,7 +115,10 @@ bool next_word(Reader &r, std::string &out)
 		r.pos = r.buf.size();
 		return false;
 	}
-	bool after_quote = false;
+	// Set once the word had a quote or a backslash: a ';' touching it then
+	// separates commands; touching plain text only, it ends the line (as the
+	// platform reads it).
+	bool quoted = false;
 	while (!r.at_end()) {
 		char c = r.buf[r.pos];
 		if (is_space(c))
@@ -122,21 +128,19 @@ bool next_word(Reader &r, std::string &out)
 			break;
 		}
 		if (c == ';') {
-			// A separator only right after a closing quote; touching
-			// unquoted text it ends the line (as the platform reads it).
-			if (!after_quote)
+			if (!quoted)
 				r.pos = r.buf.size();
 			break;
 		}
 		r.pos++;
 		if (c == '\'') {
 			read_single(r, out);
-			after_quote = true;
+			quoted = true;
 		} else if (c == '"') {
 			read_double(r, out);
-			after_quote = true;
+			quoted = true;
 		} else if (c == '\\') {
-			after_quote = false;
+			quoted = true;
 			if (r.at_end())
 				break;
 			c = r.buf[r.pos++];
@@ -147,7 +151,6 @@ bool next_word(Reader &r, std::string &out)
 			}
 			out += c;
 		} else {
-			after_quote = false;
 			size_t start = r.pos - 1;
 			while (!r.at_end() && !is_special(r.buf[r.pos]))
 				r.pos++;
@@ -185,11 +188,13 @@ public:
 				statements();
 			} catch (const ParseFail &f) {
 				set_parse_error(ctx_, f.reason, r_.line, static_cast<int>(r_.pos));
-				if (ctx_->flags & UCI_FLAG_STRICT)
-					fail(UCI_ERR_PARSE);
+				// PERROR prints each parse error where it happens; strict
+				// mode then fails the load, otherwise the line is skipped.
 				if (ctx_->flags & UCI_FLAG_PERROR)
 					std::fprintf(stderr, "Parse error (%s) at line %d, byte %d\n", f.reason,
 						     r_.line, static_cast<int>(r_.pos));
+				if (ctx_->flags & UCI_FLAG_STRICT)
+					fail(UCI_ERR_PARSE);
 				r_.pos = r_.buf.size();
 			}
 		}
@@ -306,6 +311,9 @@ private:
 
 	void option(bool last, bool list)
 	{
+		// A list as the file's last bytes is first of all outside a section.
+		if (list && !s_)
+			throw ParseFail{"option/list command found before the first section"};
 		if (last)
 			throw ParseFail{list ? "list without name" : "option without name"};
 		if (!s_)
@@ -315,7 +323,10 @@ private:
 			throw ParseFail{"insufficient arguments"};
 		if (!valid_name(name))
 			throw ParseFail{"invalid character in name field"};
-		bool has_value = next_word(r_, value);
+		// A ';' where the value starts ends an empty value but not the
+		// command: what follows is one argument too many.
+		if (!next_word(r_, value) && !r_.at_end() && r_.buf[r_.pos] == ';')
+			r_.pos++;
 		no_more_words();
 		uci_ptr ptr{};
 		ptr.target = UCI_TYPE_OPTION;
@@ -327,13 +338,13 @@ private:
 		ptr.option = name.c_str();
 		ptr.value = value.c_str();
 		add_flag(&ptr, UCI_LOOKUP_DONE | (ptr.o ? UCI_LOOKUP_COMPLETE : 0));
-		if (list) {
-			if (has_value)
-				op_add_list(ctx_, &ptr, record);
-		} else {
-			// An empty or missing value creates nothing.
+		// A list item may be empty (also when the value is missing); an
+		// empty or missing option value creates nothing and keeps what
+		// is there.
+		if (list)
+			op_add_list(ctx_, &ptr, record);
+		else if (!value.empty())
 			op_set(ctx_, &ptr, record);
-		}
 	}
 
 	uci_context *ctx_;
@@ -379,9 +390,8 @@ UCI_API int uci_import(uci_context *ctx, FILE *stream, const char *name, uci_pac
 		if (first)
 			parser.created.push_back(first);
 		try {
+			// Input without any statement imports nothing.
 			parser.run();
-			if (parser.created.empty())
-				throw ParseFail{"attempting to import a file without a package name"};
 			for (uci_package *p : parser.created)
 				p->path = xstrdup(join_path(ctx->confdir, p->e.name));
 		} catch (const ParseFail &f) {
@@ -397,7 +407,7 @@ UCI_API int uci_import(uci_context *ctx, FILE *stream, const char *name, uci_pac
 		for (uci_package *p : parser.created)
 			list_add_tail(&ctx->root, &p->e.list);
 		if (package)
-			*package = parser.created.front();
+			*package = parser.created.empty() ? nullptr : parser.created.front();
 	});
 }
 
@@ -419,7 +429,8 @@ UCI_API int uci_parse_argument(uci_context *ctx, FILE *stream, char **str, char 
 		}
 		char *start = *str;
 		size_t len = std::strlen(start);
-		Reader r(std::string_view(start, len));
+		// A quoted word may go on over the next lines of the stream.
+		Reader r(std::string_view(start, len), stream);
 		r.next_line();
 		std::string word;
 		bool found;
@@ -428,6 +439,30 @@ UCI_API int uci_parse_argument(uci_context *ctx, FILE *stream, char **str, char 
 		} catch (const ParseFail &f) {
 			set_parse_error(ctx, f.reason, 0, static_cast<int>(r.pos));
 			fail(UCI_ERR_PARSE);
+		}
+		if (r.file_lines() > 0) {
+			// The word and the rest of its last line go to ctx->buf (the
+			// caller's text was too short to hold them).
+			size_t rest = std::min(r.pos + 1, r.buf.size());
+			size_t need = word.size() + 1 + (r.buf.size() - rest) + 1;
+			if (!ctx->buf || static_cast<size_t>(ctx->bufsz) < need) {
+				if (need > static_cast<size_t>(INT_MAX))
+					fail(UCI_ERR_MEM);
+				char *nb = static_cast<char *>(std::realloc(ctx->buf, need));
+				if (!nb)
+					fail(UCI_ERR_MEM);
+				ctx->buf = nb;
+				ctx->bufsz = static_cast<int>(need);
+			}
+			char *out = ctx->buf;
+			std::memcpy(out, word.data(), word.size());
+			out[word.size()] = '\0';
+			char *next = out + word.size() + 1;
+			std::memcpy(next, r.buf.data() + rest, r.buf.size() - rest);
+			next[r.buf.size() - rest] = '\0';
+			*result = found ? out : nullptr;
+			*str = next;
+			return;
 		}
 		size_t used = r.pos > len ? len : r.pos;
 		if (!found) {

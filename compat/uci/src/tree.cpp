@@ -26,11 +26,6 @@ char *xstrdup(std::string_view s)
 
 namespace {
 
-inline bool is_alnum(unsigned char c)
-{
-	return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // name == text without measuring text first.
 inline bool same_name(const char *text, std::string_view name)
 {
@@ -62,44 +57,6 @@ void free_name(T *t, char *name)
 }
 
 } // namespace
-
-bool valid_name(std::string_view s)
-{
-	if (s.empty())
-		return false;
-	for (unsigned char c : s)
-		if (!is_alnum(c) && c != '_')
-			return false;
-	return true;
-}
-
-bool valid_type(std::string_view s)
-{
-	if (s.empty())
-		return false;
-	for (unsigned char c : s)
-		if (c < 33 || c > 126)
-			return false;
-	return true;
-}
-
-bool valid_package(std::string_view s)
-{
-	if (s.empty())
-		return false;
-	for (unsigned char c : s)
-		if (!is_alnum(c) && c != '_' && c != '-')
-			return false;
-	return true;
-}
-
-bool valid_value(std::string_view s)
-{
-	for (unsigned char c : s)
-		if (c < 32 && c != '\t' && c != '\n' && c != '\r')
-			return false;
-	return true;
-}
 
 uci_package *package_new(uci_context *ctx, std::string_view name)
 {
@@ -273,11 +230,8 @@ uci_section *section_add(uci_package *p, std::string_view type, std::string_view
 void section_retype(uci_section *s, std::string_view type)
 {
 	char *t = xstrdup(type);
+	// The section counter stays: a re-type creates no section.
 	index_drop(s->package);
-	// The platform's library re-creates a section whose type changes length,
-	// which takes one off the counter; anonymous names depend on it.
-	if (std::strlen(s->type) != type.size())
-		s->package->n_section--;
 	std::free(s->type);
 	s->type = t;
 }

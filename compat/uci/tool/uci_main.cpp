@@ -2,7 +2,9 @@
 // and the firmware's scripts. A thin program over libuci's public calls.
 #include <uci.h>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,11 +49,11 @@ void usage()
 		     "\treorder    <config>.<section>=<position>\n\n"
 		     "Options:\n"
 		     "\t-c <path>  set the search path for config files (default: /etc/config)\n"
-		     "\t-C <path>  set the search path for overriding config files\n"
+		     "\t-C <path>  set the search path for config override files (default: " UCI_CONF2DIR ")\n"
 		     "\t-d <str>   set the delimiter for list values in uci show\n"
 		     "\t-f <file>  use <file> as input instead of stdin\n"
 		     "\t-m         when importing, merge data into an existing package\n"
-		     "\t-n         name unnamed sections on export\n"
+		     "\t-n         name unnamed sections on export (default)\n"
 		     "\t-N         don't name unnamed sections\n"
 		     "\t-p <path>  add a search path for config change files\n"
 		     "\t-P <path>  add a search path for config change files and use as default\n"
@@ -75,16 +77,20 @@ int report(int err)
 	return report();
 }
 
-std::string quoted(const char *v)
+// Wrong arguments or an unknown command: the usage text (or, in a batch,
+// "Unknown command") and status 255.
+constexpr int kUsage = 255;
+
+void append_quoted(std::string &out, const char *v)
 {
-	std::string out = "'";
+	out += '\'';
 	for (const char *c = v; *c; c++) {
 		if (*c == '\'')
 			out += "'\\''";
 		else
 			out += *c;
 	}
-	return out + "'";
+	out += '\'';
 }
 
 // The package, loading it unless it already is (batch keeps packages).
@@ -125,21 +131,29 @@ std::string section_label(uci_section *s, bool by_index)
 		if (!std::strcmp(o->type, s->type))
 			idx++;
 	}
-	return "@" + std::string(s->type) + "[" + std::to_string(idx) + "]";
+	std::string out = "@";
+	out += s->type;
+	out += '[';
+	out += std::to_string(idx);
+	out += ']';
+	return out;
 }
 
 void show_option(uci_option *o, const std::string &prefix)
 {
-	std::string line = prefix + "." + o->e.name + "=";
+	std::string line = prefix;
+	line += '.';
+	line += o->e.name;
+	line += '=';
 	if (o->type == UCI_TYPE_STRING) {
-		line += quoted(o->v.string);
+		append_quoted(line, o->v.string);
 	} else {
 		bool first = true;
 		uci_element *e;
 		uci_foreach_element(&o->v.list, e) {
 			if (!first)
 				line += cli.delim;
-			line += quoted(e->name);
+			append_quoted(line, e->name);
 			first = false;
 		}
 	}
@@ -148,7 +162,9 @@ void show_option(uci_option *o, const std::string &prefix)
 
 void show_section(uci_section *s, bool by_index)
 {
-	std::string prefix = std::string(s->package->e.name) + "." + section_label(s, by_index);
+	std::string prefix = s->package->e.name;
+	prefix += '.';
+	prefix += section_label(s, by_index);
 	std::printf("%s=%s\n", prefix.c_str(), s->type);
 	uci_element *e;
 	uci_foreach_element(&s->options, e)
@@ -169,22 +185,39 @@ int lookup(char *arg, uci_ptr *ptr)
 	return 0;
 }
 
+// Runs fn(package) on the package named in args, or on every listed one.
+// A named package that fails to load gives status 1; over the whole list a
+// package that fails is reported and the others go on, with status 0.
+template <typename F>
+int on_packages(const std::vector<char *> &args, F &&fn)
+{
+	uci_package *p;
+	if (!args.empty()) {
+		if (package(args[0], &p) != UCI_OK)
+			return report();
+		return fn(p);
+	}
+	std::vector<std::string> names;
+	if (!package_names(nullptr, names))
+		return report();
+	for (auto &n : names) {
+		if (package(n.c_str(), &p) != UCI_OK)
+			report();
+		else
+			fn(p);
+	}
+	return 0;
+}
+
 int cmd_show(const std::vector<char *> &args)
 {
 	if (args.size() > 1)
-		return -1;
-	if (args.empty()) {
-		std::vector<std::string> names;
-		if (!package_names(nullptr, names))
-			return report();
-		for (auto &n : names) {
-			uci_package *p;
-			if (package(n.c_str(), &p) != UCI_OK)
-				return report();
+		return kUsage;
+	if (args.empty())
+		return on_packages(args, [](uci_package *p) {
 			show_package(p);
-		}
-		return 0;
-	}
+			return 0;
+		});
 	uci_ptr ptr{};
 	if (lookup(args[0], &ptr))
 		return 1;
@@ -193,9 +226,13 @@ int cmd_show(const std::vector<char *> &args)
 	switch (ptr.last->type) {
 	case UCI_TYPE_PACKAGE: show_package(ptr.p); break;
 	case UCI_TYPE_SECTION: show_section(ptr.s, false); break;
-	case UCI_TYPE_OPTION:
-		show_option(ptr.o, std::string(ptr.p->e.name) + "." + ptr.s->e.name);
+	case UCI_TYPE_OPTION: {
+		std::string prefix = ptr.p->e.name;
+		prefix += '.';
+		prefix += ptr.s->e.name;
+		show_option(ptr.o, prefix);
 		break;
+	}
 	default: break;
 	}
 	return 0;
@@ -204,7 +241,7 @@ int cmd_show(const std::vector<char *> &args)
 int cmd_get(const std::vector<char *> &args)
 {
 	if (args.size() != 1)
-		return -1;
+		return kUsage;
 	uci_ptr ptr{};
 	if (lookup(args[0], &ptr))
 		return 1;
@@ -225,7 +262,10 @@ int cmd_get(const std::vector<char *> &args)
 				if (!first)
 					line += cli.delim;
 				first = false;
-				line += std::strpbrk(e->name, " \t\r\n") ? quoted(e->name) : e->name;
+				if (std::strpbrk(e->name, " \t\r\n"))
+					append_quoted(line, e->name);
+				else
+					line += e->name;
 			}
 			std::printf("%s\n", line.c_str());
 		}
@@ -235,17 +275,38 @@ int cmd_get(const std::vector<char *> &args)
 	return 0;
 }
 
+// A section position: decimal, clamped to int (a negative one is the front).
+int position(const char *text)
+{
+	long v = std::strtol(text, nullptr, 10);
+	return static_cast<int>(std::clamp(v, static_cast<long>(INT_MIN), static_cast<long>(INT_MAX)));
+}
+
+// A delete's value is a list index: a leading decimal number.
+bool is_index(const char *text)
+{
+	char *end = nullptr;
+	std::strtol(text, &end, 10);
+	return end != text;
+}
+
 enum class Change { set, add_list, del_list, del, rename, reorder };
 
 int cmd_change(Change what, const std::vector<char *> &args)
 {
 	if (args.size() != 1)
-		return -1;
+		return kUsage;
 	uci_ptr ptr{};
 	if (lookup(args[0], &ptr))
 		return 1;
-	if (!ptr.value && what != Change::del)
-		return report(UCI_ERR_PARSE);
+	if (!ptr.value) {
+		switch (what) {
+		case Change::del: break;
+		case Change::set: return report(UCI_ERR_INVAL);
+		case Change::rename: return report(UCI_ERR_NOTFOUND);
+		default: return report(UCI_ERR_PARSE);
+		}
+	}
 	int rc = UCI_OK;
 	switch (what) {
 	case Change::set: rc = uci_set(cli.ctx, &ptr); break;
@@ -255,12 +316,15 @@ int cmd_change(Change what, const std::vector<char *> &args)
 	case Change::reorder:
 		if (!ptr.s || ptr.option)
 			return report(!ptr.s ? UCI_ERR_NOTFOUND : UCI_ERR_INVAL);
-		rc = uci_reorder_section(cli.ctx, ptr.s, static_cast<int>(std::strtoul(ptr.value, nullptr, 10)));
+		rc = uci_reorder_section(cli.ctx, ptr.s, position(ptr.value));
 		break;
 	case Change::del:
+		// Any other value than an index deletes nothing, silently.
+		if (ptr.value && *ptr.value && !is_index(ptr.value))
+			return 1;
 		rc = uci_delete(cli.ctx, &ptr);
 		if (rc != UCI_OK && cli.ctx->err == UCI_OK)
-			return 1; // a list index that is not a number
+			return 1;
 		break;
 	}
 	if (rc != UCI_OK)
@@ -270,15 +334,22 @@ int cmd_change(Change what, const std::vector<char *> &args)
 	return 0;
 }
 
+// Exits with the library's code of a failure.
 int cmd_add(const std::vector<char *> &args)
 {
 	if (args.size() != 2)
-		return -1;
-	uci_package *p;
+		return kUsage;
+	uci_package *p = nullptr;
 	uci_section *s = nullptr;
-	if (package(args[0], &p) != UCI_OK || uci_add_section(cli.ctx, p, args[1], &s) != UCI_OK ||
-	    uci_save(cli.ctx, p) != UCI_OK)
-		return report();
+	int rc = package(args[0], &p);
+	if (rc == UCI_OK)
+		rc = uci_add_section(cli.ctx, p, args[1], &s);
+	if (rc == UCI_OK)
+		rc = uci_save(cli.ctx, p);
+	if (rc != UCI_OK) {
+		report();
+		return rc;
+	}
 	std::printf("%s\n", s->e.name);
 	return 0;
 }
@@ -293,90 +364,90 @@ void print_delta(const char *pkg, uci_delta *d)
 	case UCI_CMD_LIST_DEL: suffix = "-="; break;
 	default: break;
 	}
-	line += std::string(pkg) + "." + d->section;
-	if (d->e.name)
-		line += std::string(".") + d->e.name;
-	if (d->cmd != UCI_CMD_REMOVE && d->value)
-		line += suffix + quoted(d->value);
+	line += pkg;
+	line += '.';
+	line += d->section;
+	if (d->e.name) {
+		line += '.';
+		line += d->e.name;
+	}
+	if (d->cmd != UCI_CMD_REMOVE && d->value) {
+		line += suffix;
+		append_quoted(line, d->value);
+	}
 	std::printf("%s\n", line.c_str());
 }
 
 int cmd_changes(const std::vector<char *> &args)
 {
 	if (args.size() > 1)
-		return -1;
-	std::vector<std::string> names;
-	if (!package_names(args.empty() ? nullptr : args[0], names))
-		return report();
-	for (auto &n : names) {
-		uci_package *p;
-		if (package(n.c_str(), &p) != UCI_OK)
-			return report();
+		return kUsage;
+	return on_packages(args, [](uci_package *p) {
 		uci_element *e;
 		uci_foreach_element(&p->saved_delta, e)
 			print_delta(p->e.name, uci_to_delta(e));
-	}
-	return 0;
+		return 0;
+	});
 }
 
 int cmd_commit(const std::vector<char *> &args)
 {
 	if (args.size() > 1)
-		return -1;
-	// State directories (-P) hold run-time values that never go into the
-	// configuration files.
-	if (cli.state)
+		return kUsage;
+	return on_packages(args, [](uci_package *p) {
+		// State directories (-P) hold run-time values that never go
+		// into the configuration files: loaded (so errors show), not
+		// committed.
+		if (cli.state)
+			return 0;
+		if (uci_commit(cli.ctx, &p, false) != UCI_OK)
+			return report();
+		// What follows in a batch reads the package as it now is.
+		uci_unload(cli.ctx, p);
 		return 0;
-	std::vector<std::string> names;
-	if (!package_names(args.empty() ? nullptr : args[0], names))
-		return report();
-	int ret = 0;
-	for (auto &n : names) {
-		uci_package *p;
-		if (package(n.c_str(), &p) != UCI_OK || uci_commit(cli.ctx, &p, false) != UCI_OK)
-			ret = report();
-	}
-	return ret;
+	});
 }
 
 int cmd_revert(const std::vector<char *> &args)
 {
 	if (args.size() != 1)
-		return -1;
+		return kUsage;
 	uci_ptr ptr{};
 	if (lookup(args[0], &ptr))
-		return 0;
+		return 1;
 	if (uci_revert(cli.ctx, &ptr) != UCI_OK)
-		report();
+		return report();
 	return 0;
 }
 
 int cmd_export(const std::vector<char *> &args)
 {
 	if (args.size() > 1)
-		return -1;
-	std::vector<std::string> names;
-	if (!package_names(args.empty() ? nullptr : args[0], names))
-		return report();
-	for (auto &n : names) {
-		uci_package *p;
-		if (package(n.c_str(), &p) != UCI_OK || uci_export(cli.ctx, stdout, p, true) != UCI_OK)
+		return kUsage;
+	return on_packages(args, [](uci_package *p) {
+		if (uci_export(cli.ctx, stdout, p, true) != UCI_OK)
 			return report();
-	}
-	return 0;
+		return 0;
+	});
 }
 
 int cmd_import(const std::vector<char *> &args)
 {
 	if (args.size() > 1)
-		return -1;
+		return kUsage;
 	const char *name = args.empty() ? nullptr : args[0];
 	uci_package *p = nullptr;
 	if (cli.merge) {
 		if (!name)
-			return -1;
-		if (package(name, &p) != UCI_OK || uci_import(cli.ctx, cli.input, name, &p, true) != UCI_OK ||
-		    uci_save(cli.ctx, p) != UCI_OK)
+			return kUsage;
+		// A missing package is made from the input alone; one that
+		// does not read is left as it is.
+		int rc = package(name, &p);
+		if (rc != UCI_OK && rc != UCI_ERR_NOTFOUND)
+			return report();
+		if (rc != UCI_OK)
+			p = nullptr;
+		if (uci_import(cli.ctx, cli.input, name, &p, true) != UCI_OK || uci_save(cli.ctx, p) != UCI_OK)
 			return report();
 		return 0;
 	}
@@ -395,26 +466,29 @@ int cmd_import(const std::vector<char *> &args)
 
 int run(std::vector<char *> argv);
 
+// One command per line, its words split as the config files are (a quoted
+// word may go on over several lines). A failing command is reported and the
+// batch goes on; its status is 0.
 int cmd_batch()
 {
-	int ret = 0;
-	char *line = nullptr;
-	size_t cap = 0;
-	while (getline(&line, &cap, cli.input) > 0) {
+	for (;;) {
 		std::vector<std::string> words;
-		char *str = line, *word = nullptr;
+		char *str = nullptr, *word = nullptr;
 		bool bad = false;
 		for (;;) {
-			if (uci_parse_argument(cli.ctx, nullptr, &str, &word) != UCI_OK) {
+			if (uci_parse_argument(cli.ctx, cli.input, &str, &word) != UCI_OK) {
 				bad = true;
 				break;
 			}
-			if (!word)
+			// An empty word ends the arguments.
+			if (!word || !*word)
 				break;
 			words.emplace_back(word);
 		}
+		if (!str)
+			break; // end of input
 		if (bad) {
-			ret = report();
+			report();
 			continue;
 		}
 		if (words.empty())
@@ -424,18 +498,15 @@ int cmd_batch()
 		if (words.size() > 3) {
 			if (!cli.quiet)
 				std::fprintf(stderr, "Too many arguments\n");
-			ret = 1;
 			continue;
 		}
 		std::vector<char *> argv;
 		for (auto &w : words)
 			argv.push_back(w.data());
-		int rc = run(argv);
-		if (rc != 0)
-			ret = rc < 0 ? 1 : rc;
+		if (run(argv) == kUsage && !cli.quiet)
+			std::fprintf(stderr, "Unknown command\n");
 	}
-	std::free(line);
-	return ret;
+	return 0;
 }
 
 int run(std::vector<char *> argv)
@@ -472,9 +543,7 @@ int run(std::vector<char *> argv)
 		return cmd_export(args);
 	if (cmd == "import")
 		return cmd_import(args);
-	if (!cli.quiet)
-		std::fprintf(stderr, "Unknown command\n");
-	return 1;
+	return kUsage;
 }
 
 } // namespace
@@ -520,7 +589,7 @@ int main(int argc, char **argv)
 		case 'L': break;
 		default:
 			usage();
-			return 255;
+			return kUsage;
 		}
 		if (rc != UCI_OK) {
 			report();
@@ -529,18 +598,15 @@ int main(int argc, char **argv)
 	}
 	if (optind >= argc) {
 		usage();
-		return 255;
+		return kUsage;
 	}
 	int ret;
-	std::string cmd = argv[optind];
-	if (!strcasecmp(cmd.c_str(), "batch") && optind + 1 == argc)
+	if (!strcasecmp(argv[optind], "batch") && optind + 1 == argc)
 		ret = cmd_batch();
 	else
 		ret = run(std::vector<char *>(argv + optind, argv + argc));
-	if (ret < 0) {
+	if (ret == kUsage)
 		usage();
-		ret = 255;
-	}
 	if (cli.input != stdin)
 		std::fclose(cli.input);
 	uci_free_context(cli.ctx);

@@ -178,8 +178,13 @@ TEST_F(UciApi, ListsAndDeletes)
 	// No option part: the item would go to an option without a name.
 	Lookup noopt = lookup(ctx.c, "net.LAN=v");
 	EXPECT_EQ(uci_add_list(ctx.c, &noopt.ptr), UCI_ERR_INVAL);
+	// Removing an item of a missing option changes nothing; without the
+	// section there is nothing to remove it from.
 	Lookup del_missing = lookup(ctx.c, "net.LAN.nosuch=v");
-	EXPECT_EQ(uci_del_list(ctx.c, &del_missing.ptr), UCI_ERR_INVAL);
+	EXPECT_EQ(uci_del_list(ctx.c, &del_missing.ptr), UCI_OK);
+	Lookup del_nosection = lookup(ctx.c, "net.nosuch.x=v");
+	EXPECT_EQ(uci_del_list(ctx.c, &del_nosection.ptr), UCI_ERR_INVAL);
+	EXPECT_EQ(pending(), "|LAN.addr=9.9.9.9\n|LAN.dns=a\n~LAN.dns=a\n-LAN.addr=1x\n-cfg0392bd\n");
 }
 
 TEST_F(UciApi, RenameReorderAndAddSection)
@@ -190,8 +195,13 @@ TEST_F(UciApi, RenameReorderAndAddSection)
 	EXPECT_STREQ(r.ptr.section, "first");
 	Lookup o = lookup(ctx.c, "net.LAN.addr=ipaddr");
 	ASSERT_EQ(uci_rename(ctx.c, &o.ptr), UCI_OK);
-	Lookup dup = lookup(ctx.c, "net.LAN.dns=ipaddr"); // duplicates are not checked
-	EXPECT_EQ(uci_rename(ctx.c, &dup.ptr), UCI_OK);
+	// Onto another entry's name: the next read would merge the two.
+	Lookup dup = lookup(ctx.c, "net.LAN.dns=ipaddr");
+	EXPECT_EQ(uci_rename(ctx.c, &dup.ptr), UCI_ERR_DUPLICATE);
+	Lookup dup_section = lookup(ctx.c, "net.@other[0]=LAN");
+	EXPECT_EQ(uci_rename(ctx.c, &dup_section.ptr), UCI_ERR_DUPLICATE);
+	Lookup same = lookup(ctx.c, "net.LAN.ipaddr=ipaddr"); // onto itself: no change of meaning
+	EXPECT_EQ(uci_rename(ctx.c, &same.ptr), UCI_OK);
 	// Names a replay would drop are refused instead of losing the entry.
 	for (const char *bad : {"net.LAN=bad-name", "net.LAN.ipaddr=a.b", "net.LAN="}) {
 		SCOPED_TRACE(bad);
@@ -199,13 +209,17 @@ TEST_F(UciApi, RenameReorderAndAddSection)
 		EXPECT_EQ(uci_rename(ctx.c, &x.ptr), UCI_ERR_INVAL);
 	}
 	Lookup nosuch = lookup(ctx.c, "net.nosuch=x");
-	EXPECT_NE(uci_rename(ctx.c, &nosuch.ptr), UCI_OK);
+	EXPECT_EQ(uci_rename(ctx.c, &nosuch.ptr), UCI_ERR_NOTFOUND);
 
 	Lookup s = lookup(ctx.c, "net.@other[0]");
 	ASSERT_EQ(uci_reorder_section(ctx.c, s.ptr.s, 0), UCI_OK);
 	ASSERT_EQ(uci_reorder_section(ctx.c, s.ptr.s, 0), UCI_OK); // unchanged: no record
 	ASSERT_EQ(uci_reorder_section(ctx.c, s.ptr.s, 99), UCI_OK); // past the end: last
 	EXPECT_EQ(uci_reorder_section(ctx.c, nullptr, 0), UCI_ERR_INVAL);
+	Lookup lan = lookup(ctx.c, "net.LAN");
+	ASSERT_EQ(uci_reorder_section(ctx.c, lan.ptr.s, 2), UCI_OK);
+	ASSERT_EQ(uci_reorder_section(ctx.c, lan.ptr.s, -3), UCI_OK); // before the first: the first
+	EXPECT_EQ(&lan.ptr.s->e, list_to_element(lan.ptr.p->sections.next));
 
 	uci_section *added = nullptr;
 	ASSERT_EQ(uci_add_section(ctx.c, s.ptr.p, "rule", &added), UCI_OK);
@@ -214,8 +228,54 @@ TEST_F(UciApi, RenameReorderAndAddSection)
 	EXPECT_EQ(uci_add_section(ctx.c, s.ptr.p, "bad type", &added), UCI_ERR_INVAL);
 	EXPECT_EQ(uci_add_section(ctx.c, s.ptr.p, "rule", nullptr), UCI_ERR_INVAL);
 
-	EXPECT_EQ(pending(), "@cfg0292bd=first\n@LAN.addr=ipaddr\n@LAN.dns=ipaddr\n"
-			     "^cfg0403e7=0\n^cfg0403e7=99\n+cfg0592bd=rule\n");
+	EXPECT_EQ(pending(), "@cfg0292bd=first\n@LAN.addr=ipaddr\n@LAN.ipaddr=ipaddr\n"
+			     "^cfg0403e7=0\n^cfg0403e7=99\n^LAN=2\n^LAN=-3\n+cfg0592bd=rule\n");
+}
+
+// The section counter only goes up: a re-type (to a type of another
+// length, too) or a delete does not take it back.
+TEST_F(UciApi, AnonymousNamesCountEverySectionMade)
+{
+	Lookup n1 = lookup(ctx.c, "net.n1=rule");
+	ASSERT_EQ(uci_set(ctx.c, &n1.ptr), UCI_OK);
+	Lookup retype = lookup(ctx.c, "net.n1=x");
+	ASSERT_EQ(uci_set(ctx.c, &retype.ptr), UCI_OK);
+	Lookup del = lookup(ctx.c, "net.@other[0]");
+	ASSERT_EQ(uci_delete(ctx.c, &del.ptr), UCI_OK);
+	uci_section *s = nullptr;
+	ASSERT_EQ(uci_add_section(ctx.c, n1.ptr.p, "a", &s), UCI_OK);
+	EXPECT_STREQ(s->e.name, "cfg06b606");
+	Lookup by_name = lookup(ctx.c, "net.cfg06b606");
+	EXPECT_EQ(by_name.ptr.s, s);
+}
+
+// Batch words: quoted words may go on over the next lines of the stream;
+// plain ones are split in place.
+TEST(UciArgument, QuotedWordsGoOnOverLines)
+{
+	uci_context *c = uci_alloc_context();
+	char input[] = "set 'p.s.o=new\nline' x\nnext\n";
+	FILE *f = ::fmemopen(input, sizeof input - 1, "r");
+	ASSERT_NE(f, nullptr);
+	std::vector<std::string> words;
+	char *str = nullptr, *word = nullptr;
+	while (uci_parse_argument(c, f, &str, &word) == UCI_OK && word)
+		words.emplace_back(word);
+	EXPECT_EQ(words, (std::vector<std::string>{"set", "p.s.o=new\nline", "x"}));
+	str = nullptr;
+	ASSERT_EQ(uci_parse_argument(c, f, &str, &word), UCI_OK);
+	EXPECT_STREQ(word, "next");
+	char line[] = "a 'b c' d";
+	str = line;
+	ASSERT_EQ(uci_parse_argument(c, nullptr, &str, &word), UCI_OK);
+	EXPECT_EQ(word, line);
+	ASSERT_EQ(uci_parse_argument(c, nullptr, &str, &word), UCI_OK);
+	EXPECT_STREQ(word, "b c");
+	char open[] = "'never closed";
+	str = open;
+	EXPECT_EQ(uci_parse_argument(c, f, &str, &word), UCI_ERR_PARSE);
+	std::fclose(f);
+	uci_free_context(c);
 }
 
 TEST_F(UciApi, NullAndZeroedArgumentsAreRefused)

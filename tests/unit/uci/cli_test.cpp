@@ -14,7 +14,9 @@ protected:
 					       "\toption desc \"it's\"\n"
 					       "config rule\n\toption name 'r1'\n"
 					       "config rule\n\toption name 'r2'\n");
+		write_text(d.conf_file("empty"), "");
 	}
+	std::string usage_text() { return run_uci(d, {}).err; }
 	TempDirs d;
 };
 
@@ -46,9 +48,29 @@ TEST_F(UciCli, OutputsAndStatuses)
 		{{"set", "net.nosuch.x=1"}, 1, "", "uci: Invalid argument\n"},
 		{{"set", "missing.s.x=1"}, 1, "", "uci: Entry not found\n"},
 		{{"delete", "net.lan.dns=abc"}, 1, "", ""},
+		{{"set", "net.lan.proto"}, 1, "", "uci: Invalid argument\n"},
+		{{"rename", "net.nosuch=x"}, 1, "", "uci: Entry not found\n"},
+		{{"rename", "net.lan.nosuch=x"}, 1, "", "uci: Entry not found\n"},
+		{{"ren", "net.lan.proto"}, 1, "", "uci: Entry not found\n"},
+		{{"del_list", "net.lan.nosuch=1"}, 0, "", ""},
+		// A delete's value other than a list index deletes nothing.
+		{{"delete", "net.@rule[-1].name=x"}, 1, "", ""},
+		{{"delete", "net.missing=x"}, 1, "", ""},
+		{{"delete", "net=x"}, 1, "", ""},
+		{{"revert", "nosuchpkg"}, 1, "", "uci: Entry not found\n"},
+		{{"revert", "bad!pkg.x"}, 1, "", "uci: Entry not found\n"},
+		{{"-P", d.root() + "/state", "commit", "nosuch"}, 1, "", "uci: Entry not found\n"},
+		// add exits with the library's code.
+		{{"add", "nosuch", "t"}, 3, "", "uci: Entry not found\n"},
+		// Changes the next read would drop are refused.
+		{{"add", "net", "bad type"}, 2, "", "uci: Invalid argument\n"},
+		{{"set", "empty.@[5]=x"}, 1, "", "uci: Invalid argument\n"},
 		{{"rename", "net.lan=bad-name"}, 1, "", "uci: Invalid argument\n"},
-		{{"add", "net", "bad type"}, 1, "", "uci: Invalid argument\n"},
-		{{"frobnicate"}, 1, "", "Unknown command\n"},
+		{{"rename", "net.lan.proto=a.b"}, 1, "", "uci: Invalid argument\n"},
+		// A rename onto another entry's name: the next read would merge the
+		// two and lose one.
+		{{"rename", "net.lan.proto=desc"}, 1, "", "uci: Duplicate entry\n"},
+		{{"rename", "net.@rule[0]=lan"}, 1, "", "uci: Duplicate entry\n"},
 	};
 	for (const auto &c : cases) {
 		std::string trace;
@@ -60,9 +82,65 @@ TEST_F(UciCli, OutputsAndStatuses)
 		EXPECT_EQ(r.out, c.out);
 		EXPECT_EQ(r.err, c.err);
 	}
-	EXPECT_EQ(run_uci(d, {}).status, 255);
 	// None of these left a change behind.
 	EXPECT_EQ(read_text_file(d.save_file("net")), "");
+	EXPECT_EQ(read_text_file(d.save_file("empty")), "");
+}
+
+TEST_F(UciCli, UnknownCommandsAndWrongArgumentsShowTheUsage)
+{
+	std::string usage = usage_text();
+	EXPECT_EQ(usage.rfind("Usage: uci [<options>] <command> [<arguments>]\n", 0), 0u);
+	EXPECT_NE(usage.find("\t-C <path>  set the search path for config override files (default: /var/run/uci)\n"),
+		  std::string::npos);
+	EXPECT_NE(usage.find("\t-n         name unnamed sections on export (default)\n"), std::string::npos);
+	for (std::vector<std::string> args : {std::vector<std::string>{}, {"bogus", "x"}, {"frobnicate"},
+					      {"get"}, {"add", "net"}, {"show", "a", "b"}, {"-Z", "show"}}) {
+		SCOPED_TRACE(args.empty() ? "" : args[0]);
+		CmdResult r = run_uci(d, args);
+		EXPECT_EQ(r.status, 255);
+		EXPECT_EQ(r.out, "");
+		EXPECT_EQ(r.err.substr(r.err.find("Usage:")), usage);
+	}
+}
+
+// Over every package (no package named), one that fails to read is reported
+// and the others go on, with status 0.
+TEST_F(UciCli, WholeListCommandsReportABadPackageAndGoOn)
+{
+	write_text(d.conf_file("bad"), "bogus\n");
+	const std::string state = d.root() + "/state";
+	const char *error = "uci: Parse error (invalid command) at line 1, byte 6\n";
+	struct Case {
+		std::vector<std::string> args;
+		int status;
+		std::string err;
+	} cases[] = {
+		{{"show"}, 0, error},
+		{{"changes"}, 0, error},
+		{{"export"}, 0, error},
+		{{"commit"}, 0, error},
+		{{"-P", state, "commit"}, 0, error},
+		// -S -s: the parser's own report (no prefix), then the failure.
+		{{"-S", "-s", "-P", state, "commit"}, 0,
+		 std::string("Parse error (invalid command) at line 1, byte 6\n") + error},
+		{{"show", "bad"}, 1, error},
+		{{"-P", state, "commit", "bad"}, 1, error},
+	};
+	for (const auto &c : cases) {
+		std::string trace;
+		for (const auto &a : c.args)
+			trace += a + " ";
+		SCOPED_TRACE(trace);
+		CmdResult r = run_uci(d, c.args);
+		EXPECT_EQ(r.status, c.status);
+		EXPECT_EQ(r.err, c.err);
+	}
+	// The good packages were still shown.
+	CmdResult show = run_uci(d, {"show"});
+	EXPECT_NE(show.out.find("net.lan.proto='static'\n"), std::string::npos);
+	EXPECT_NE(run_uci(d, {"export"}).out.find("package net\n"), std::string::npos);
+	EXPECT_EQ(read_text_file(d.conf_file("bad")), "bogus\n");
 }
 
 TEST_F(UciCli, ShowNamesAnonymousSectionsByIndex)
@@ -87,11 +165,45 @@ TEST_F(UciCli, BatchRunsOneCommandPerLine)
 					     "commit net\n"
 					     "exit\n"
 					     "set net.lan.proto=never\n");
-	EXPECT_EQ(r.status, 1);
+	EXPECT_EQ(r.status, 0);
 	EXPECT_EQ(r.err, "Too many arguments\nUnknown command\n");
 	EXPECT_EQ(run_uci(d, {"get", "net.lan.proto"}).out, "dhcp\n");
 	EXPECT_EQ(run_uci(d, {"get", "net.lan.dns"}).out, "1.1.1.1 8.8.8.8 '9.9.9.9 x' '4.4.4.4 y'\n");
 	EXPECT_EQ(read_text_file(d.save_file("net")), "");
+}
+
+// A batch reports a failing command and goes on (status 0), reads a package
+// afresh after committing it, takes quoted words over several lines, and
+// ends a command's arguments at an empty word.
+TEST_F(UciCli, BatchGoesOnAfterFailuresAndReadsWhatItCommits)
+{
+	write_text(d.conf_file("bad"), "bogus\n");
+	ASSERT_EQ(run_uci(d, {"add", "net", "rule"}).out, "cfg0492bd\n");
+	CmdResult r = run_uci(d, {"batch"}, "commit net\n"
+					     "changes net\n"
+					     "get net.nosuch.x\n"
+					     "get bad.s.x\n"
+					     "get net.nosuch.x\n"
+					     "revert ''\n"
+					     "set 'net.lan.o=new\nline'\n"
+					     "changes net\n"
+					     "add net 'two words'\n"
+					     "get net.lan.o\n");
+	EXPECT_EQ(r.status, 0);
+	EXPECT_EQ(r.out, "net.lan.o='new\nline'\nnew\nline\n");
+	// The parse detail belongs to its own error only.
+	EXPECT_EQ(r.err, "uci: Entry not found\n"
+			 "uci: Parse error (invalid command) at line 1, byte 6\n"
+			 "uci: Entry not found\n"
+			 "Unknown command\n"
+			 "uci: Invalid argument\n");
+	EXPECT_EQ(run_uci(d, {"get", "net.lan.o"}).out, "new\nline\n");
+	EXPECT_EQ(run_uci(d, {"get", "net.@rule[-1]"}).out, "rule\n");
+	// A quote still open at the end of the input.
+	CmdResult open = run_uci(d, {"batch"}, "set 'net.lan.p=x\n");
+	EXPECT_EQ(open.status, 0);
+	EXPECT_EQ(open.err.rfind("uci: Parse error (EOF with unterminated ')", 0), 0u) << open.err;
+	EXPECT_EQ(run_uci(d, {"get", "net.lan.p"}).status, 1);
 }
 
 TEST_F(UciCli, NonStrictModeReportsAndSkipsBadLines)

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,7 +98,17 @@ TEST(UciFiles, CommitWithNothingApplicableLeavesTheFileAlone)
 {
 	TempDirs d;
 	const std::string text = "# hand-written\nconfig a 's'\n\toption x \"1\"\n";
-	write_text(d.conf_file("p"), text);
+	write_text(d.conf_file("p"), text, 0640);
+	ok(run_uci(d, {"commit", "p"}));
+	EXPECT_EQ(read_text_file(d.conf_file("p")), text);
+	// Nor does it leave a change file; the first change makes one with
+	// the package file's mode.
+	EXPECT_FALSE(exists(d.save_file("p")));
+	ok(run_uci(d, {"set", "p.s.x=2"}));
+	struct stat st;
+	ASSERT_EQ(::stat(d.save_file("p").c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 0777, 0640u);
+	ok(run_uci(d, {"revert", "p"}));
 	ok(run_uci(d, {"commit", "p"}));
 	EXPECT_EQ(read_text_file(d.conf_file("p")), text);
 	write_text(d.save_file("p"), "p.nosuch.x='2'\n");
@@ -157,7 +168,9 @@ TEST(UciFiles, RevertDropsTheMatchingLinesOnly)
 		ok(run_uci(d, {"revert", c.tuple}));
 		EXPECT_EQ(read_text_file(d.save_file("p")), c.left);
 	}
-	EXPECT_EQ(run_uci(d, {"revert", "nosuch"}).status, 0);
+	CmdResult missing = run_uci(d, {"revert", "nosuch"});
+	EXPECT_EQ(missing.status, 1);
+	EXPECT_EQ(missing.err, "uci: Entry not found\n");
 }
 
 TEST(UciFiles, StateDirectoriesAndExtraDeltaPaths)
@@ -196,6 +209,71 @@ TEST(UciFiles, ImportReplacesAndExportWritesAPackageHeader)
 	CmdResult bad = run_uci(d, {"import"}, "config t\n");
 	EXPECT_EQ(bad.status, 1);
 	EXPECT_NE(bad.err.find("attempting to import a file without a package name"), std::string::npos);
+	// Input without any statement imports nothing.
+	ok(run_uci(d, {"import"}, ""));
+	ok(run_uci(d, {"import"}, "# only a comment\n\n"));
+}
+
+// -m merges into the package as saved changes; a missing package is made
+// from the input, after it parsed.
+TEST(UciFiles, MergeImport)
+{
+	TempDirs d;
+	write_text(d.conf_file("p"), "config old 'o'\n");
+	ok(run_uci(d, {"-m", "import", "p"}, "config old 'o'\n\toption v 'x'\nconfig new 'n'\n"));
+	EXPECT_EQ(read_text_file(d.conf_file("p")), "config old 'o'\n");
+	EXPECT_EQ(read_text_file(d.save_file("p")), "p.o.v='x'\np.n='new'\n");
+
+	ok(run_uci(d, {"-m", "import", "fresh"}, ""));
+	EXPECT_EQ(read_text_file(d.conf_file("fresh")), "\n");
+	struct stat st;
+	ASSERT_EQ(::stat(d.conf_file("fresh").c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 0777, 0600u);
+	ok(run_uci(d, {"-m", "import", "made"}, "config t 's'\n\toption v '1'\n"));
+	EXPECT_EQ(read_text_file(d.conf_file("made")), "\nconfig t 's'\n\toption v '1'\n\n");
+
+	CmdResult bad = run_uci(d, {"-m", "import", "never"}, "bogus\n");
+	EXPECT_EQ(bad.status, 1);
+	EXPECT_EQ(bad.err, "uci: Parse error (invalid command) at line 1, byte 6\n");
+	EXPECT_FALSE(exists(d.conf_file("never")));
+	// A package that does not read is not replaced.
+	write_text(d.conf_file("broken"), "bogus\n");
+	EXPECT_EQ(run_uci(d, {"-m", "import", "broken"}, "config t 's'\n").status, 1);
+	EXPECT_EQ(read_text_file(d.conf_file("broken")), "bogus\n");
+}
+
+// A position before the first moves the section to the front, in memory and
+// when the saved change is read again.
+TEST(UciFiles, NegativePositionsReorderToTheFront)
+{
+	for (const char *pos : {"-1", "-7", "-2147483649"}) {
+		SCOPED_TRACE(pos);
+		TempDirs d;
+		write_text(d.conf_file("p"), "config a 'a'\nconfig b 'b'\nconfig c 'c'\n");
+		ok(run_uci(d, {"reorder", std::string("p.c=") + pos}));
+		EXPECT_EQ(run_uci(d, {"show", "p"}).out, "p.c=c\np.a=a\np.b=b\n");
+		ok(run_uci(d, {"commit", "p"}));
+		EXPECT_EQ(read_text_file(d.conf_file("p")), "\nconfig c 'c'\n\nconfig a 'a'\n\nconfig b 'b'\n\n");
+	}
+	TempDirs d;
+	write_text(d.conf_file("p"), "config a 'a'\nconfig b 'b'\n");
+	ok(run_uci(d, {"reorder", "p.b=-1"}));
+	EXPECT_EQ(read_text_file(d.save_file("p")), "^p.b='-1'\n");
+}
+
+// A type with a quote is written so that the file reads back.
+TEST(UciFiles, TypeWithAQuoteReadsBackAfterCommit)
+{
+	TempDirs d;
+	write_text(d.conf_file("p"), "");
+	CmdResult add = run_uci(d, {"add", "p", "a'b"});
+	ok(add);
+	EXPECT_EQ(add.out, "cfg0154ef\n");
+	ok(run_uci(d, {"commit", "p"}));
+	EXPECT_EQ(read_text_file(d.conf_file("p")), "\nconfig 'a'\\''b'\n\n");
+	CmdResult show = run_uci(d, {"show", "p"});
+	ok(show);
+	EXPECT_EQ(show.out, "p.@a'b[0]=a'b\n");
 }
 
 // Two processes each set their own options and commit, many times over, on

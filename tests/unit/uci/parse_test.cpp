@@ -231,12 +231,17 @@ TEST(UciParse, SemicolonSeparatesOnlyAfterBlankOrQuote)
 	write_text(d.conf_file("p"), "config a 's' ; option x y\n"
 				     "\toption q \"1\";option r 2\n"
 				     "config b t; option lost 1\n"
-				     "\toption a foo;option b bar\n");
+				     "\toption a foo;option b bar\n"
+				     // A word that had a quote or a backslash anywhere.
+				     "config c u\n"
+				     "\toption x 'a'b;option y z\n"
+				     "\toption w a\\ b;option v z\n");
 	Ctx ctx(d);
 	uci_package *p = nullptr;
 	ASSERT_EQ(uci_load(ctx.c, "p", &p), UCI_OK);
 	EXPECT_EQ(dump(p), "named s=a\n  x=[y]\n  q=[1]\n  r=[2]\n"
-			   "named t=b\n  a=[foo]\n");
+			   "named t=b\n  a=[foo]\n"
+			   "named u=c\n  x=[ab]\n  y=[z]\n  w=[a b]\n  v=[z]\n");
 }
 
 TEST(UciParse, RepeatsMergeReplaceAndExtend)
@@ -249,7 +254,42 @@ TEST(UciParse, RepeatsMergeReplaceAndExtend)
 	Ctx ctx(d);
 	uci_package *p = nullptr;
 	ASSERT_EQ(uci_load(ctx.c, "p", &p), UCI_OK);
-	EXPECT_EQ(dump(p), "named s=t\n  a=[3]\n  l=[y]\n  m+=[1][2]\n  c=[4]\n");
+	EXPECT_EQ(dump(p), "named s=t\n  a=[3]\n  b=[2]\n  l=[y]\n  m+=[1][2]\n  c=[4]\n");
+}
+
+// An empty or missing option value keeps what is there; a list item may be
+// empty, also when its value is missing.
+TEST(UciParse, EmptyValuesKeepOptionsAndMakeEmptyItems)
+{
+	struct Case {
+		const char *body; // the lines of section s
+		const char *tree;
+	} cases[] = {
+		{"\toption x y\n\toption x ''\n", "  x=[y]\n"},
+		{"\toption x y\n\toption x\n", "  x=[y]\n"},
+		{"\toption x y\n\toption x # c\n", "  x=[y]\n"},
+		{"\toption x ''\n", ""},
+		{"\tlist x y\n\toption x ''\n", "  x+=[y]\n"},
+		{"\tlist x y\n\toption x\n", "  x+=[y]\n"},
+		{"\tlist x\n", "  x+=[]\n"},
+		{"\tlist x # c\n", "  x+=[]\n"},
+		{"\tlist x;\n", "  x+=[]\n"},
+		{"\tlist x \r\n", "  x+=[]\n"},
+		{"\tlist x ''\n\tlist x a\n", "  x+=[][a]\n"},
+		{"\tlist x ;\n", "  x+=[]\n"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.body);
+		TempDirs d;
+		write_text(d.conf_file("p"), std::string("config t 's'\n") + c.body);
+		Ctx ctx(d);
+		uci_package *p = nullptr;
+		ASSERT_EQ(uci_load(ctx.c, "p", &p), UCI_OK);
+		EXPECT_EQ(dump(p), std::string("named s=t\n") + c.tree);
+	}
+	TempDirs d;
+	write_text(d.conf_file("p"), "config t 's'\n\tlist x\n");
+	EXPECT_EQ(run_uci(d, {"export", "p"}).out, "package p\n\nconfig t 's'\n\tlist x ''\n\n");
 }
 
 TEST(UciParse, AnonymousNamesFollowTheCounterAndTheTypeHash)
@@ -298,6 +338,14 @@ TEST(UciParse, ErrorsGiveTheReasonAndLine)
 		{"config 'a b' x\n", "Parse error (invalid character in type field) at line 1"},
 		{"config a x\nconfig b x\n",
 		 "Parse error (section of different type overwrites prior section with same name) at line 2"},
+		// After a quoted word, ';' separates: what follows is a command.
+		{"config t a\n\toption x \"a\"b;d\n", "Parse error (invalid command) at line 2"},
+		{"config t a\n\toption x 'a\nb'c;d\n", "Parse error (invalid command) at line 3"},
+		// Opening a value, it does not: what follows is one argument more.
+		{"config t a\n\tlist dns ;Z\n", "Parse error (too many arguments) at line 2"},
+		{"config t a\n\toption dns ;Z\n", "Parse error (too many arguments) at line 2"},
+		{"list", "Parse error (option/list command found before the first section) at line 0"},
+		{"list x", "Parse error (option/list command found before the first section) at line 0"},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.text);
