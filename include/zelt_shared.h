@@ -47,6 +47,8 @@
 #include "zelt/uciwrap.h"
 #include "zelt/wireless_util.h"
 #include "zelt/wireless_son.h"
+#include "zelt/wireless_restart.h"
+#include "zelt/wireless_allmode.h"
 #include "zelt/soapconf.h"
 #include "zelt/access.h"
 #include "zelt/firewall.h"
