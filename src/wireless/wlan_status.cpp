@@ -201,7 +201,7 @@ ZELT_API int get_wlan_channel(const char *ifname, int *channel, int *second)
 		if (line.empty())
 			return -1;
 		float ghz = 0;
-		std::sscanf(line.c_str(), " Current Frequency: %f GHz", &ghz);
+		std::sscanf(line.c_str() + line.find("Current Frequency"), "Current Frequency: %f GHz", &ghz);
 		int ch = 0;
 		size_t at = line.find("Channel ");
 		if (at != std::string::npos)
