@@ -3,27 +3,13 @@
 #include "access/acl.hpp"
 
 #include "core/fd.hpp"
+#include "core/hex.hpp"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 namespace zelt::access {
-
-namespace {
-
-int hex_value(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	return -1;
-}
-
-} // namespace
 
 bool is_zero_mac(const unsigned char *mac)
 {

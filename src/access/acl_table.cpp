@@ -6,6 +6,7 @@
 #include "zelt_nvram.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +21,13 @@ char access_control_devName[10][512];
 char access_control_schedule[8][512];
 
 } // extern "C"
+
+// The layouts the kernel module reads.
+static_assert(sizeof(ac_mac_entry) == 92 && offsetof(ac_mac_entry, status) == 8 &&
+	      offsetof(ac_mac_entry, devName) == 12 && offsetof(ac_mac_entry, connType) == 80 &&
+	      offsetof(ac_mac_entry, order) == 84 && offsetof(ac_mac_entry, schedule) == 88);
+static_assert(sizeof(ac_satelite_mac) == 76 && offsetof(ac_satelite_mac, flag) == 8 &&
+	      offsetof(ac_satelite_mac, name) == 12);
 
 namespace zelt::access {
 

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -79,15 +80,34 @@ void set_rp_filter(int value, const std::string &ifname, const char *op)
 	run_whole(Command("echo ").number(value).text(" > /proc/sys/net/ipv4/conf/").quoted(ifname).text("/rp_filter"));
 }
 
-// Runs a tool by name along the caller's PATH, without a shell.
-int run_tool(std::vector<std::string> argv)
+// A tool run by name along the caller's PATH, without a shell.
+ChildSpec tool_spec(std::vector<std::string> argv)
 {
 	ChildSpec spec;
 	spec.argv = std::move(argv);
 	const char *path = std::getenv("PATH");
 	spec.search_path = path && *path ? path : kSystemPath;
-	Child child = Child::spawn(spec);
+	return spec;
+}
+
+int run_tool(std::vector<std::string> argv)
+{
+	Child child = Child::spawn(tool_spec(std::move(argv)));
 	return child.ok() ? child.wait() : -1;
+}
+
+// Starts a tool by name along the caller's PATH, detached, its output to
+// the console; does not wait for it.
+void start_tool(std::vector<std::string> argv)
+{
+	UniqueFd console(::open("/dev/console", O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC));
+	ChildSpec spec = tool_spec(std::move(argv));
+	spec.detach = true;
+	spec.new_session = true;
+	spec.stdout_fd = spec.stderr_fd = console.get();
+	Child child = Child::spawn(spec);
+	if (child.ok())
+		child.wait();
 }
 
 std::string wan_ifname()
@@ -116,7 +136,7 @@ ZELT_API int shared_set_balnk_state_ACS_enable(int state, int flag)
 	if (state == 0 && flag != 1) {
 		zelt::run_whole(zelt::Command("dal_service dil_set_DILTableupgradestatus"));
 		zelt::run_whole(zelt::Command("fw_setenv blank_state 0"));
-		system_to_eval_daemon("dal_service dil_removeOfflineDevice");
+		start_tool({"dal_service", "dil_removeOfflineDevice"});
 		zeltNvramConfig_set("kivo_wiz_stage", "0");
 	}
 	return set_int(kHijackDev, request(0x83, 0x12), state);

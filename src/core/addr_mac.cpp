@@ -1,5 +1,6 @@
 // MAC address checks and the text forms: "XX:XX:..", "xx:xx:..", 12 digits.
 
+#include "core/hex.hpp"
 #include "zelt/addr.h"
 
 #include <cctype>
@@ -12,12 +13,7 @@ namespace {
 
 bool is_hex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
-int hex_value(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	return (std::tolower(static_cast<unsigned char>(c)) - 'a') + 10;
-}
+using zelt::hex_value;
 
 constexpr size_t kMacText = 17;
 

@@ -1,23 +1,9 @@
 // Hex chunks of the NVRAM file archive and the tar lines that make and unpack it.
 #include "core/archive.hpp"
 #include "core/command.hpp"
+#include "core/hex.hpp"
 
 namespace zelt::core {
-namespace {
-
-int nibble(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	return -1;
-}
-
-} // namespace
-
 std::string hex_encode(std::string_view bytes)
 {
 	static const char digits[] = "0123456789ABCDEF";
@@ -38,7 +24,7 @@ std::optional<std::string> hex_decode(std::string_view hex)
 	std::string out;
 	out.reserve(hex.size() / 2);
 	for (size_t i = 0; i < hex.size(); i += 2) {
-		int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
+		int hi = zelt::hex_value(hex[i]), lo = zelt::hex_value(hex[i + 1]);
 		if (hi < 0 || lo < 0)
 			return std::nullopt;
 		out += static_cast<char>(hi << 4 | lo);

@@ -28,7 +28,8 @@ size_t bounded_copy(char *buf, size_t size, std::string_view text)
 	if (!buf || size == 0)
 		return 0;
 	size_t n = text.size() < size ? text.size() : size - 1;
-	std::memmove(buf, text.data(), n);
+	if (n) // an empty view may hold no pointer at all
+		std::memmove(buf, text.data(), n);
 	buf[n] = '\0';
 	return n;
 }
@@ -124,6 +125,17 @@ void diag_console(const char *func, int line, const char *fmt, ...)
 	va_list ap;
 	va_start(ap, fmt);
 	std::fprintf(con.get(), "%s(%d) ", func, line);
+	std::vfprintf(con.get(), fmt, ap);
+	va_end(ap);
+}
+
+void console_printf(const char *fmt, ...)
+{
+	FilePtr con = open_file("/dev/console", "a");
+	if (!con)
+		return;
+	va_list ap;
+	va_start(ap, fmt);
 	std::vfprintf(con.get(), fmt, ap);
 	va_end(ap);
 }

@@ -12,6 +12,8 @@ void diag(FILE *out, const char *func, int line, const char *fmt, ...)
 	__attribute__((format(printf, 4, 5)));
 void diag_console(const char *func, int line, const char *fmt, ...)
 	__attribute__((format(printf, 3, 4)));
+// A message as formatted, without the prefix, to /dev/console (opened per message).
+void console_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace zelt
 

@@ -1,4 +1,5 @@
 // Number and hex conversions, and random_number.
+#include "core/hex.hpp"
 #include "zelt/text.h"
 
 #include <cstdio>
@@ -9,17 +10,7 @@
 namespace zelt::core {
 namespace {
 
-// -1 for a byte that is not a hex digit.
-int hex_value(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return -1;
-}
+using zelt::hex_value;
 
 inline bool has_hex_prefix(const char *t) { return t[0] == '0' && (t[1] == 'x' || t[1] == 'X'); }
 

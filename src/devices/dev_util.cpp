@@ -137,14 +137,6 @@ void vprint_to(const char *path, const char *fmt, va_list ap)
 
 } // namespace
 
-void console_printf(const char *fmt, ...)
-{
-	va_list ap;
-	va_start(ap, fmt);
-	vprint_to("/dev/console", fmt, ap);
-	va_end(ap);
-}
-
 void echo_console_log(const char *fmt, ...)
 {
 	va_list ap;

@@ -1,7 +1,7 @@
 // Small pieces the device lists share: MAC parsing and printing, NVRAM
 // reads, the wired decision, line reads of /proc tables and tool output.
 #pragma once
-#include "core/internal.hpp"
+#include "core/diag.hpp"
 
 #include <array>
 #include <cstdint>
@@ -41,9 +41,7 @@ bool is_ifname(const char *name);
 // The interface of a band and role, "" when none.
 std::string wlan_ifname(int band, int role);
 
-// Printf to /dev/console, opened for the message; skipped when it cannot be.
-void console_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-// The same to /dev/console and appended to /tmp/dbg_log.
+// printf to /dev/console (zelt::console_printf of core/diag.hpp) and appended to /tmp/dbg_log.
 void echo_console_log(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Interprets the network-order address as its dotted text.

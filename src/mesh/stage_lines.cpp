@@ -1,6 +1,7 @@
 #include "mesh/stage.hpp"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,18 +16,22 @@ std::optional<std::string_view> LineReader::next()
 {
 	if (!file_)
 		return std::nullopt;
+	char chunk[1024];
 	for (;;) {
 		line_.clear();
 		bool too_long = false, any = false;
-		int c;
-		while ((c = getc_unlocked(file_.get())) != EOF) {
+		while (std::fgets(chunk, sizeof chunk, file_.get())) {
 			any = true;
-			if (c == '\n')
+			size_t n = std::strlen(chunk);
+			bool end = n > 0 && chunk[n - 1] == '\n';
+			if (end)
+				n--;
+			if (line_.size() + n > max_ + 1)
+				too_long = true; // read on to the line end, keep nothing
+			else if (!too_long)
+				line_.append(chunk, n);
+			if (end)
 				break;
-			if (line_.size() <= max_)
-				line_.push_back(static_cast<char>(c));
-			else
-				too_long = true;
 		}
 		if (!any)
 			return std::nullopt;

@@ -169,6 +169,16 @@ void op_rename(uci_context *, uci_ptr *ptr, bool record)
 	uci_section *s = ptr->s;
 	uci_option *o = ptr->option ? ptr->o : nullptr;
 	uci_element *e = o ? &o->e : &s->e;
+	// A rename onto another entry's name makes two entries of one name: the
+	// next read merges them and one is lost (sections of two types even make
+	// the file unreadable). Refused when asked; saved changes replay as they
+	// stand.
+	if (record) {
+		void *other = o ? static_cast<void *>(option_find(s, ptr->value))
+				: static_cast<void *>(section_find(ptr->p, ptr->value));
+		if (other && other != (o ? static_cast<void *>(o) : static_cast<void *>(s)))
+			fail(UCI_ERR_DUPLICATE);
+	}
 	char *name = xstrdup(ptr->value);
 	try {
 		record_delta(ptr->p, record, UCI_CMD_RENAME, s->e.name, o ? o->e.name : nullptr, name);

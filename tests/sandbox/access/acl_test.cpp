@@ -540,6 +540,50 @@ TEST_F(Acl, MalformedNvramEndsParsingWithWhatWasRead)
 	EXPECT_EQ(acl_rule_curr_order, 7);
 }
 
+TEST_F(Acl, SaveAndLoadOfABusyList)
+{
+	// Sightings, deletions, evictions and claims as the daemon makes them.
+	for (int i = 0; i < 170; i++) {
+		Mac m = mac_of(i);
+		if (is_acl_list_full()) {
+			unsigned char out[6];
+			del_acl_smallest_order_mac(out);
+		}
+		set_mac_status(m.data(), i % 3 == 0 ? 0 : 1);
+		std::string name = "host-" + std::to_string(i) + (i % 7 == 0 ? std::string(70, ':') : "");
+		set_mac_devName(m.data(), name.data());
+		set_mac_connType(m.data(), i % 2);
+		inc_acl_mac_curr_order();
+		acl_update_mac_order(m.data());
+		if (i % 10 == 5) {
+			Mac gone = mac_of(i - 3);
+			del_ac_mac_entry(gone.data());
+		}
+	}
+	Mac claimed = mac_of(5000);
+	set_mac_schedule(claimed.data(), 9); // claimed, never decided
+	quiet();
+	done();
+	std::vector<ac_mac_entry> decided;
+	for (int i = 0; i < 256 && ac_mac_list[i].mac[0]; i++)
+		if (ac_mac_list[i].status != -1)
+			decided.push_back(ac_mac_list[i]);
+	ASSERT_EQ(decided.size(), 128u); // full: every later sighting evicted one
+	save();
+	std::memset(ac_mac_list, 0, sizeof ac_mac_list);
+	load();
+	for (size_t i = 0; i < decided.size(); i++) {
+		SCOPED_TRACE(i);
+		EXPECT_EQ(std::memcmp(ac_mac_list[i].mac, decided[i].mac, 6), 0);
+		EXPECT_EQ(ac_mac_list[i].status, decided[i].status);
+		EXPECT_EQ(ac_mac_list[i].connType, decided[i].connType);
+		EXPECT_EQ(std::string(ac_mac_list[i].devName), std::string(decided[i].devName).substr(0, 63));
+		EXPECT_EQ(ac_mac_list[i].order, decided[i].order);
+	}
+	EXPECT_EQ(ac_mac_list[decided.size()].status, -1);
+	EXPECT_EQ(check_duplicate_mac(claimed.data()), 0);
+}
+
 TEST_F(Acl, AllowDecisionWithoutAccessControlAsksNothing)
 {
 	set("access_control_mode", "0");

@@ -217,6 +217,24 @@ TEST_F(Stage, StagedCommandsRunWholeAndTheMarkerIsNot)
 	EXPECT_EQ(exec_all_system_cmd(), 0);
 }
 
+TEST_F(Stage, StagedCommandsAreKeptByteForByte)
+{
+	ASSERT_EQ(start_SOAP_Config(), 0);
+	std::string expect = "\n";
+	for (auto &t : hostile_texts()) {
+		set_system_cmd(t.c_str());
+		expect += t + "\n";
+	}
+	EXPECT_EQ(read_text(kCmds), expect);
+	EXPECT_EQ(mode_of(kCmds), 0600u);
+	// A missing command staging file is made private too.
+	unlink(kCmds);
+	set_system_cmd("true");
+	EXPECT_EQ(read_text(kCmds), "true\n");
+	EXPECT_EQ(mode_of(kCmds), 0600u);
+	EXPECT_TRUE(command_log().empty()); // nothing runs before the apply
+}
+
 TEST_F(Stage, ApplyCommitsBeforeItRunsTheCommands)
 {
 	ASSERT_EQ(start_SOAP_Config(), 0);
@@ -291,15 +309,18 @@ TEST_F(CommandFifo, WritesOneZeroFilledRecordPerCommand)
 {
 	ASSERT_EQ(mkfifo(kFifo, 0600), 0);
 	std::string got;
+	// A reader that keeps the FIFO open, as the command daemon does (one
+	// that closed between two records would drop what was written in
+	// between). It opens late: the writer waits for it.
 	std::thread reader([&] {
-		int fd = open(kFifo, O_RDONLY);
+		usleep(200 * 1000);
+		int fd = open(kFifo, O_RDWR);
 		char buf[4096];
 		ssize_t n;
-		while ((n = read(fd, buf, sizeof buf)) > 0)
+		while (got.size() < 2048 && (n = read(fd, buf, sizeof buf)) > 0)
 			got.append(buf, static_cast<size_t>(n));
 		close(fd);
 	});
-	// The reader opens late: the writer waits for it.
 	EXPECT_EQ(system_command("wifi %s %d", "restart", 5), 0);
 	std::string longtext(2000, 'x');
 	EXPECT_EQ(system_command("%s", longtext.c_str()), 0);

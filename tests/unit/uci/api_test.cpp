@@ -195,8 +195,13 @@ TEST_F(UciApi, RenameReorderAndAddSection)
 	EXPECT_STREQ(r.ptr.section, "first");
 	Lookup o = lookup(ctx.c, "net.LAN.addr=ipaddr");
 	ASSERT_EQ(uci_rename(ctx.c, &o.ptr), UCI_OK);
-	Lookup dup = lookup(ctx.c, "net.LAN.dns=ipaddr"); // duplicates are not checked
-	EXPECT_EQ(uci_rename(ctx.c, &dup.ptr), UCI_OK);
+	// Onto another entry's name: the next read would merge the two.
+	Lookup dup = lookup(ctx.c, "net.LAN.dns=ipaddr");
+	EXPECT_EQ(uci_rename(ctx.c, &dup.ptr), UCI_ERR_DUPLICATE);
+	Lookup dup_section = lookup(ctx.c, "net.@other[0]=LAN");
+	EXPECT_EQ(uci_rename(ctx.c, &dup_section.ptr), UCI_ERR_DUPLICATE);
+	Lookup same = lookup(ctx.c, "net.LAN.ipaddr=ipaddr"); // onto itself: no change of meaning
+	EXPECT_EQ(uci_rename(ctx.c, &same.ptr), UCI_OK);
 	// Names a replay would drop are refused instead of losing the entry.
 	for (const char *bad : {"net.LAN=bad-name", "net.LAN.ipaddr=a.b", "net.LAN="}) {
 		SCOPED_TRACE(bad);
@@ -223,7 +228,7 @@ TEST_F(UciApi, RenameReorderAndAddSection)
 	EXPECT_EQ(uci_add_section(ctx.c, s.ptr.p, "bad type", &added), UCI_ERR_INVAL);
 	EXPECT_EQ(uci_add_section(ctx.c, s.ptr.p, "rule", nullptr), UCI_ERR_INVAL);
 
-	EXPECT_EQ(pending(), "@cfg0292bd=first\n@LAN.addr=ipaddr\n@LAN.dns=ipaddr\n"
+	EXPECT_EQ(pending(), "@cfg0292bd=first\n@LAN.addr=ipaddr\n@LAN.ipaddr=ipaddr\n"
 			     "^cfg0403e7=0\n^cfg0403e7=99\n^LAN=2\n^LAN=-3\n+cfg0592bd=rule\n");
 }
 

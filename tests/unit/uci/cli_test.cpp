@@ -67,6 +67,10 @@ TEST_F(UciCli, OutputsAndStatuses)
 		{{"set", "empty.@[5]=x"}, 1, "", "uci: Invalid argument\n"},
 		{{"rename", "net.lan=bad-name"}, 1, "", "uci: Invalid argument\n"},
 		{{"rename", "net.lan.proto=a.b"}, 1, "", "uci: Invalid argument\n"},
+		// A rename onto another entry's name: the next read would merge the
+		// two and lose one.
+		{{"rename", "net.lan.proto=desc"}, 1, "", "uci: Duplicate entry\n"},
+		{{"rename", "net.@rule[0]=lan"}, 1, "", "uci: Duplicate entry\n"},
 	};
 	for (const auto &c : cases) {
 		std::string trace;
