@@ -10,6 +10,7 @@
 #include "zelt/platform.h"
 #include "zelt/uciwrap.h"
 #include "zelt/wireless_allmode.h"
+#include "zelt/wireless_gen.h"
 #include "zelt/wireless_util.h"
 #include "zelt_nvram.h"
 
@@ -277,6 +278,8 @@ ZELT_API int convert_wlan_params_3ap(void)
 {
 	return c_boundary(0, [] {
 		create_config_wireless_file();
+		if (!two_radio_board())
+			set_wlan_nss_wifi_olcfg();
 		write_flat(false);
 		return 0;
 	});

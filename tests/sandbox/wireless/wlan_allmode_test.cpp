@@ -198,6 +198,8 @@ TEST_F(FlatWireless, AllApPerBoard)
 	EXPECT_EQ(iface(2, "sae_pwe"), "1");
 	EXPECT_EQ(iface(2, "key"), "");
 	EXPECT_EQ(uci_cmd("wireless.@wifi-iface[3]"), "");
+	// No offload step on the two-radio boards.
+	EXPECT_FALSE(file_exists("/lib/wifi/wifi_nss_olcfg"));
 
 	// Penta band: every radio, the first 6 GHz named _6GH.
 	fresh_boot();
@@ -217,6 +219,7 @@ TEST_F(FlatWireless, AllApPerBoard)
 	EXPECT_EQ(iface(1, "rps"), "1");
 	EXPECT_EQ(iface(2, "rps"), "0");
 	EXPECT_EQ(uci("wireless.wifi4.band"), "3");
+	EXPECT_TRUE(file_exists("/lib/wifi/wifi_nss_olcfg"));
 }
 
 TEST_F(FlatWireless, SerialNumbersLongAndHostile)
