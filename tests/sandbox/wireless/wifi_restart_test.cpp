@@ -98,6 +98,13 @@ TEST_F(WifiRestart, DaemonByChangeCode)
 		EXPECT_EQ(qca_restartWiFi(), 0);
 		EXPECT_EQ(init_log(), c.calls) << c.code << " " << c.reset;
 		EXPECT_STREQ(zeltNvramConfig_get("doWIFIReset"), c.reset_after) << c.code;
+		const std::string console = read_text("/dev/console");
+		const std::string code = c.code;
+		const char *banner = code == "1002" || code == "1052" ? "============ Start do Guest Network cloning =========="
+				     : code == "1001" || code == "1006"
+					     ? "============ Start do Advanced Wireless Setting repacd restart  =========="
+					     : "============ Start do wsplcd restart ==========";
+		EXPECT_EQ(console.find(banner) != std::string::npos, !c.calls.empty()) << c.code << ": " << console;
 		EXPECT_STREQ(zeltNvramConfig_get("config_wifi_in_progress"), "0");
 		EXPECT_EQ(read_text("/tmp/log/backhaul_restart_status"), "0\n");
 		// The generation's package is committed, nothing pending.
@@ -107,6 +114,25 @@ TEST_F(WifiRestart, DaemonByChangeCode)
 		ASSERT_FALSE(log.empty());
 		EXPECT_EQ(log.back(), "echo 0 > /tmp/log/backhaul_restart_status");
 	}
+}
+
+TEST_F(WifiRestart, NoProgramsBeyondTheGenerationAndTheDaemon)
+{
+	ASSERT_EQ(qca_restartWiFi(), 0); // seeds the package once per boot
+	clear_logs();
+	place_mesh_tool("0");
+	ASSERT_EQ(convert_wlan_params(), 0);
+	const Lines generation = command_log();
+	clear_logs();
+	place_mesh_tool("0");
+	nv("Gui_wifi_fire", "1000");
+	ASSERT_EQ(qca_restartWiFi(), 0);
+	Lines want = {"ps | grep -sw '/sbin/wifi' | grep -v grep"};
+	want.insert(want.end(), generation.begin(), generation.end());
+	want.push_back("/etc/init.d/wsplcd restart_after_config_change");
+	want.push_back("echo 0 > /tmp/log/backhaul_restart_status");
+	EXPECT_EQ(command_log(), want);
+	EXPECT_TRUE(fake_calls("hyd").empty());
 }
 
 class GuestNetworks : public WifiRestart {
