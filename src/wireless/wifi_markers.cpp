@@ -137,7 +137,7 @@ ZELT_API int get_backhaul_restart_status(void)
 		auto line = read_first_line(kBackhaulStatus, 255);
 		if (!line || line->empty())
 			return -1;
-		return std::atoi(line->c_str());
+		return decimal(line->c_str());
 	});
 }
 

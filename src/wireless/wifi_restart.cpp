@@ -103,7 +103,7 @@ ZELT_API int qca_restartWiFi(void)
 		convert_wlan_params();
 		zeltNvramConfig_save();
 		zeltUciConfig_commit();
-		const int code = std::atoi(zeltNvramConfig_get("Gui_wifi_fire"));
+		const int code = decimal(zeltNvramConfig_get("Gui_wifi_fire"));
 		if (code == 1002 || code == 1052) {
 			console_printf("%s(%d)============ Start do Guest Network cloning ==========\r\n\r\n", __func__,
 				       __LINE__);

@@ -14,7 +14,9 @@
 #include "zelt/wireless_restart.h"
 #include "zelt_nvram.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +36,12 @@ std::string platform_text(int index)
 {
 	const char *p = get_platform_param(index);
 	return p ? p : "";
+}
+
+int decimal(const char *text)
+{
+	long long v = std::strtoll(text, nullptr, 10);
+	return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
 int shell(const std::string &line)
@@ -205,7 +213,7 @@ ZELT_API int get_wlan_channel(const char *ifname, int *channel, int *second)
 		int ch = 0;
 		size_t at = line.find("Channel ");
 		if (at != std::string::npos)
-			ch = std::atoi(line.c_str() + at + 8);
+			ch = decimal(line.c_str() + at + 8);
 		if (ch <= 0)
 			ch = channel_from_wlanconfig(ifname, ghz);
 		*channel = ch;

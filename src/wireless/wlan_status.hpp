@@ -13,6 +13,9 @@ bool sys_name_ok(std::string_view name);
 std::string runtime_mode(const char *ifname);
 // Platform parameter index as an owned text (get_platform_param reuses its buffer).
 std::string platform_text(int index);
+// The leading decimal of text as atoi reads it, held to the int range (0
+// when there is none).
+int decimal(const char *text);
 // Runs a fixed line, or one whose outside parts were quoted, through the shell.
 int shell(const std::string &line);
 // One message to /dev/console, opened per message.

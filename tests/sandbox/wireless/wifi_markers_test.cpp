@@ -7,6 +7,7 @@
 #include "zelt_shared.h"
 
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -113,7 +114,11 @@ TEST_F(WifiMarkers, BackhaulRestartStatus)
 	put_file(path, "");
 	EXPECT_EQ(get_backhaul_restart_status(), -1);
 	put_file(path, std::string(100000, '9'));
-	get_backhaul_restart_status(); // any number, no crash
+	EXPECT_EQ(get_backhaul_restart_status(), INT_MAX);
+	put_file(path, "-99999999999\n");
+	EXPECT_EQ(get_backhaul_restart_status(), INT_MIN);
+	put_file(path, "12abc\n");
+	EXPECT_EQ(get_backhaul_restart_status(), 12);
 }
 
 volatile sig_atomic_t g_own_signals = 0;
