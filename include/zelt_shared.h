@@ -52,6 +52,7 @@
 #include "zelt/wireless_restart.h"
 #include "zelt/wireless_allmode.h"
 #include "zelt/soapconf.h"
+#include "zelt/satellite.h"
 #include "zelt/access.h"
 #include "zelt/firewall.h"
 #include "zelt/lan.h"

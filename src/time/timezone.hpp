@@ -121,6 +121,9 @@ std::optional<std::string> normalise_zone_text(const char *text);
 std::optional<int> kernel_minuteswest(int64_t now, int minuteswest, int64_t local);
 // The firmware-check stamp of now under the settings.
 int64_t current_stamp(time_t now, const ZoneSettings &s);
+// current_stamp of now under the NVRAM settings (setCurrentTimeStamp's and
+// the mesh configuration timestamp's value).
+int64_t stamp_now();
 // The "date MMDDhhmmYYYY.ss" line for a build date ("Mmm dd yyyy") and time
 // ("hh:mm:ss"); nullopt when the month is not recognised.
 std::optional<std::string> build_date_command(const char *date, const char *time);

@@ -85,6 +85,8 @@ int64_t g_dst_slot = 0;
 
 } // namespace
 
+int64_t stamp_now() { return current_stamp(::time(nullptr), read_settings()); }
+
 } // namespace zelt::time
 
 using namespace zelt::time;
@@ -258,8 +260,7 @@ long sys_uptime(void)
 void setCurrentTimeStamp(void)
 {
 	c_boundary(0, [&] {
-		ZoneSettings s = read_settings();
-		int64_t v = current_stamp(::time(nullptr), s);
+		int64_t v = stamp_now();
 		char text[24];
 		std::snprintf(text, sizeof text, "%d", static_cast<int>(v));
 		zeltNvramConfig_set("check_fw_timestamp", text);
