@@ -89,11 +89,19 @@ int demo_factory(int row)
 		fprintf(stderr, "zelt-demo-boot: board %s does not select row %d\n", r->board_id, row);
 		return 1;
 	}
-	field("identity", "%s(board %s, UPnP label %s)", getProducDescript(), getBoardID(), get_platform_upnp_param(0));
-	field("chips", "%s board, %s radios; Wi-Fi 7 %s, 6 GHz %s, 10G %s", p->board_chip, p->radio_chip,
+	char product[64];
+	snprintf(product, sizeof product, "%s", getProducDescript());
+	product[strcspn(product, "\n")] = '\0';
+	if (product[0] && product[strlen(product) - 1] == ' ')
+		product[strlen(product) - 1] = '\0';
+	field("identity", "\"%s\", board %s, label %s", product, getBoardID(), get_platform_upnp_param(0));
+	field("chips", "%s + %s; Wi-Fi 7 %s, 6 GHz %s, 10G %s", p->board_chip, p->radio_chip,
 	      yes(get_platform_is_WIFI7()), yes(get_platform_is_6E()), yes(get_platform_is_10G()));
 	field("WAN / LAN", "%s / %s (%d LAN port%s)", get_platform_param(19), get_platform_param(0),
 	      get_platform_port_index(18), get_platform_port_index(18) == 1 ? "" : "s");
-	field("guest VLANs", "%s, %s", get_platform_param(2), get_platform_param(4));
+	const char *guest_wan = get_platform_param(4);
+	const char *dot = strchr(guest_wan, '.');
+	field("guest VLAN", "%s on %.*s and the LAN ports", dot ? dot + 1 : "?", dot ? (int)(dot - guest_wan) : 0,
+	      guest_wan);
 	return 0;
 }

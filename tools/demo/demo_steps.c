@@ -5,22 +5,31 @@
 #include <zelt_nvram.h>
 #include <zelt_shared.h>
 
+#include <arpa/inet.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-/* Platform defaults and the network generation arrive in their own headers;
- * until a build has them the demo says so instead of calling them. */
+/* The network generation arrives in its own header; until a build has it
+ * the demo says so instead of calling it. */
 #if defined(__has_include)
-#if __has_include(<zelt/platform_defaults.h>)
-#define DEMO_HAVE_PLATFORM_DEFAULTS 1
-#endif
 #if __has_include(<zelt/netuci.h>)
 #define DEMO_HAVE_NETUCI 1
 #endif
 #endif
 
 static void nv(const char *key, const char *value) { zeltNvramConfig_set(key, value); }
+
+/* Host number host in the LAN's /24 (the demo's LAN masks are /24). */
+static const char *lan_host(int host, char *buf, size_t size)
+{
+	struct in_addr a;
+	if (!inet_aton(zeltNvramConfig_get("lan_ipaddr"), &a))
+		a.s_addr = htonl(0xc0a80101);
+	a.s_addr = htonl((ntohl(a.s_addr) & 0xffffff00u) | (unsigned)host);
+	snprintf(buf, size, "%s", inet_ntoa(a));
+	return buf;
+}
 
 /* ---- NVRAM listings ("nvram show", key=value per line) ------------------ */
 
@@ -78,10 +87,11 @@ static int same_key(const char *a, const char *b)
 	return ka == kb && memcmp(a, b, ka) == 0;
 }
 
-/* The keys of after that are new or changed against before. */
+/* The keys of after that are new or changed against before, two to a line
+ * where they fit. */
 static int print_changes(const struct listing *before, const struct listing *after)
 {
-	int changed = 0;
+	int changed = 0, column = 0;
 	for (size_t i = 0; i < after->count; i++) {
 		const char *line = after->lines[i];
 		const char *old = NULL;
@@ -91,12 +101,24 @@ static int print_changes(const struct listing *before, const struct listing *aft
 		if (old && strcmp(old, line) == 0)
 			continue;
 		const char *eq = strchr(line, '=');
-		printf("     %-22.*s %s", (int)(eq - line), line, eq[1] ? eq + 1 : "\"\"");
+		char item[160];
+		int n = snprintf(item, sizeof item, "%-17.*s %s", (int)(eq - line), line, eq[1] ? eq + 1 : "\"\"");
 		if (old)
-			printf("  (was %s)", strchr(old, '=')[1] ? strchr(old, '=') + 1 : "\"\"");
-		fputs("\n", stdout);
+			snprintf(item + n, sizeof item - (size_t)n, " (was %s)",
+				 strchr(old, '=')[1] ? strchr(old, '=') + 1 : "\"\"");
+		const int wide = strlen(item) > 36;
+		if (column == 1 && wide) {
+			fputs("\n", stdout);
+			column = 0;
+		}
+		printf(column ? " %s" : "     %-36s", item);
+		column = wide || column ? 0 : 1;
+		if (!column)
+			fputs("\n", stdout);
 		changed++;
 	}
+	if (column)
+		fputs("\n", stdout);
 	return changed;
 }
 
@@ -131,31 +153,19 @@ int demo_defaults(void)
 
 	struct listing before, after;
 	snapshot(DEMO_TMP "/nvram.before");
-#ifdef DEMO_HAVE_PLATFORM_DEFAULTS
 	int rc = setDefaultNvramForPlatform();
-	const char *call = "setDefaultNvramForPlatform()";
-#else
-	/* Its two steps that are built already. */
-	setDefaultMLOBHChannelAndMode();
-	setDefaultLANIPNvram();
-	int rc = 0;
-	const char *call = "setDefaultMLOBHChannelAndMode(), setDefaultLANIPNvram()";
-#endif
 	snapshot(DEMO_TMP "/nvram.after");
 	load_listing(&before, DEMO_TMP "/nvram.before");
 	load_listing(&after, DEMO_TMP "/nvram.after");
-	printf("   First-configuration defaults, %s = %d:\n", call, rc);
+	printf("   First-configuration defaults, setDefaultNvramForPlatform() = %d:\n", rc);
 	int n = print_changes(&before, &after);
 	if (n == 0)
 		puts("     (no key changed)");
 	free_listing(&before);
 	free_listing(&after);
 
-#ifdef DEMO_HAVE_PLATFORM_DEFAULTS
-	printf("   ISP variant: is_2degrees() = %d (ODM version %s)\n", is_2degrees(), getODMVersion());
-#else
-	printf("   ISP variant: is_2degrees is not in this build (ODM version %s)\n", getODMVersion());
-#endif
+	printf("   ISP variant: is_2degrees() = %d (ODM version %s: %s)\n", is_2degrees(), getODMVersion(),
+	       is_2degrees() ? "the ISP's build" : "the retail build");
 	return 0;
 }
 
@@ -168,14 +178,20 @@ int demo_settings(void)
 	puts("   The home's settings, as the set-up wizard stores them:");
 	/* A NAS reachable from outside: its port-forwarding rule in both
 	 * tables, its DHCP reservation, and the DMZ host next to it. */
-	nv("pf_services_tbl", "NAS-HTTPS;6;8443;443;192.168.1.20@Game;-1;3074;3074;192.168.1.30@");
+	char nas[16], game[16], text[160];
+	lan_host(20, nas, sizeof nas);
+	lan_host(30, game, sizeof game);
+	snprintf(text, sizeof text, "NAS-HTTPS;6;8443;443;%s@Game;-1;3074;3074;%s@", nas, game);
+	nv("pf_services_tbl", text);
+	/* The NAT rule's copy holds the host as its network-order value in hex. */
+	snprintf(text, sizeof text, "1:NAS-HTTPS:6:%08x:8443:8443:443-443", (unsigned)inet_addr(nas));
 	nv("fwpt_count", "1");
-	nv("fwpt0", "1:NAS-HTTPS:6:1401a8c0:8443:8443:443-443");
+	nv("fwpt0", text);
 	nv("dhcp_resrv_mac", "02:11:22:33:44:55");
-	nv("dhcp_resrv_ip", "192.168.1.20");
-	nv("dmz_ipaddr", "192.168.1.30");
-	field("port forwarding", "NAS-HTTPS tcp 8443 -> 192.168.1.20:443, Game tcp+udp 3074");
-	field("reservation", "02:11:22:33:44:55 -> 192.168.1.20");
+	nv("dhcp_resrv_ip", nas);
+	nv("dmz_ipaddr", game);
+	field("port forwarding", "NAS-HTTPS tcp 8443 -> %s:443, Game tcp+udp 3074", nas);
+	field("reservation", "02:11:22:33:44:55 -> %s, DMZ host %s", nas, game);
 	/* The ISP tags Internet traffic with VLAN 10; on boards with several
 	 * LAN ports, LAN port 4 carries its IPTV service on VLAN 20. */
 	nv("enable_vlan", "enable");
@@ -251,18 +267,34 @@ static void print_lines_of(const char *path, const char *indent)
 	fclose(f);
 }
 
+/* A value, one "@"-ended record per line when it is a record table; the
+ * first line continues the current one, later ones are indented. */
+static void print_records(const char *text, int indent)
+{
+	const char *p = text;
+	int first = 1;
+	while (*p) {
+		size_t len = strcspn(p, "@");
+		if (p[len] == '@')
+			len++;
+		printf("%*s%.*s\n", first ? 0 : indent, "", (int)len, p);
+		first = 0;
+		p += len;
+	}
+}
+
 int demo_conflict(void)
 {
 	heading("4. The WAN comes up inside the LAN's subnet");
+	char wan[16], gateway[16];
 	nv("wan_proto", "dhcp");
-	nv("wan_ipaddr", "192.168.1.77");
+	nv("wan_ipaddr", lan_host(77, wan, sizeof wan));
 	nv("wan_netmask", "255.255.255.0");
-	nv("wan_gateway", "192.168.1.254");
-	printf("   The upstream DHCP server hands out %s/%s, gateway %s;\n", zeltNvramConfig_get("wan_ipaddr"),
-	       zeltNvramConfig_get("wan_netmask"), zeltNvramConfig_get("wan_gateway"));
-	printf("   the LAN is %s/%s. The WAN daemon calls checkWanLanConflict(0, 0)\n", zeltNvramConfig_get("lan_ipaddr"),
+	nv("wan_gateway", lan_host(254, gateway, sizeof gateway));
+	printf("   The modem leases %s/24 to the WAN, gateway %s;\n", wan, gateway);
+	printf("   the LAN is %s/%s. The WAN daemon calls\n", zeltNvramConfig_get("lan_ipaddr"),
 	       zeltNvramConfig_get("lan_netmask"));
-	puts("   (reboot flag 0: the demo reboots the router itself, below).");
+	puts("   checkWanLanConflict(0, 0): reboot flag 0, the demo reboots the router below.");
 
 	char *before[MOVED_COUNT];
 	for (size_t i = 0; i < MOVED_COUNT; i++)
@@ -273,11 +305,20 @@ int demo_conflict(void)
 	library_output_end();
 	printf("   checkWanLanConflict = %d; the library printed:\n", moved);
 	print_lines_of(DEMO_TMP "/library.out", "     | ");
-	printf("   %-16s %-29s %s\n", "NVRAM key", "before", "after");
+	puts("   NVRAM key        before -> after");
 	for (size_t i = 0; i < MOVED_COUNT; i++) {
 		const char *now = zeltNvramConfig_get(moved_keys[i]);
-		printf("   %-16s %-29s %s\n", moved_keys[i], before[i][0] ? before[i] : "\"\"",
-		       strcmp(before[i], now) ? now : "(same)");
+		const char *was = before[i][0] ? before[i] : "\"\"";
+		if (!strcmp(before[i], now))
+			printf("   %-16s %s (unchanged)\n", moved_keys[i], was);
+		else if (strlen(was) + strlen(now) <= 56) {
+			printf("   %-16s %s -> %s\n", moved_keys[i], was, now);
+		} else {
+			printf("   %-16s ", moved_keys[i]);
+			print_records(was, 20);
+			printf("%17s-> ", "");
+			print_records(now, 20);
+		}
 		free(before[i]);
 	}
 	printf("   lanip_changed %s; the store is committed by the check itself.\n", zeltNvramConfig_get("lanip_changed"));
@@ -287,8 +328,8 @@ int demo_conflict(void)
 int demo_after_reboot(void)
 {
 	puts("   After the reboot (a fresh sandbox over the same flash folder):");
-	field("NVRAM, committed", "LAN %s/%s, DHCP %s-%s", zeltNvramConfig_get("lan_ipaddr"),
-	      zeltNvramConfig_get("lan_netmask"), zeltNvramConfig_get("dhcp_start"), zeltNvramConfig_get("dhcp_end"));
+	field("NVRAM, committed", "lan_ipaddr %s, dhcp_start %s", zeltNvramConfig_get("lan_ipaddr"),
+	      zeltNvramConfig_get("dhcp_start"));
 	char lan[64];
 	snprintf(lan, sizeof lan, "%s", zeltUciConfig_get("network.lan.ipaddr"));
 	field("UCI, committed", "network.lan.ipaddr %s, dhcp.lan.start %s", lan, zeltUciConfig_get("dhcp.lan.start"));

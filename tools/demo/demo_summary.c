@@ -254,29 +254,26 @@ static void firewall(void)
 	uci_unload(uci, p);
 }
 
-/* The mesh daemons' packages: the switches an engineer checks first. */
+/* The mesh daemons' packages: the switches an engineer checks first, then
+ * how many options the generation left in each package. */
 static void mesh(void)
 {
 	static const char *const checks[][3] = {
 		{"ezmesh", "MultiAP", "EnableController EnableAgent MapVersion"},
+		{"ezmesh", "MultiAP", "VlanIDNwPrimary VlanIDNwOne"},
 		{"repacd", "repacd", "Enable ConfigREMode"},
 		{"repacd", "MAPConfig", "FronthaulSSID BackhaulSSID"},
-		{"hyd", "config", "Enable"},
 		{"wsplcd", "config", "MapMaxBss"},
-		{"lbd", "config", "Enable"},
-		{"ezlbd", "config", "InactDetectionFromTx"},
-		{"mcsd", "config", "Enable"},
+		{"ezlbd", "APSteer", "LowRSSIAPSteerThreshold_SIG"},
 	};
+	static const char *const packages[] = {"ezmesh", "repacd", "hyd", "wsplcd", "lbd", "ezlbd", "mcsd"};
 	for (size_t i = 0; i < sizeof checks / sizeof checks[0]; i++) {
 		struct uci_package *p = load(checks[i][0]);
 		if (!p)
 			continue;
 		struct uci_section *s = uci_lookup_section(uci, p, checks[i][1]);
 		char line[256] = "", names[128], value[128];
-		size_t options = 0;
 		if (s) {
-			struct uci_element *e;
-			uci_foreach_element(&s->options, e) options++;
 			note(s, NULL, NULL);
 			snprintf(names, sizeof names, "%s", checks[i][2]);
 			for (char *save = NULL, *o = strtok_r(names, " ", &save); o; o = strtok_r(NULL, " ", &save)) {
@@ -285,9 +282,26 @@ static void mesh(void)
 					 v(s, o, value, sizeof value)[0] ? value : "-");
 			}
 		}
-		row(checks[i][0], checks[i][1], "%zu options: %s", options, s ? line : "(missing)");
+		row(checks[i][0], checks[i][1], "%s", s ? line : "(missing)");
 		uci_unload(uci, p);
 	}
+	char counts[256] = "";
+	for (size_t i = 0; i < sizeof packages / sizeof packages[0]; i++) {
+		struct uci_package *p = load(packages[i]);
+		if (!p)
+			continue;
+		size_t options = 0;
+		struct uci_section *s;
+		EACH_SECTION(p, s)
+		{
+			struct uci_element *e;
+			uci_foreach_element(&s->options, e) options++;
+		}
+		size_t len = strlen(counts);
+		snprintf(counts + len, sizeof counts - len, "%s%s %zu", len ? ", " : "", packages[i], options);
+		uci_unload(uci, p);
+	}
+	printf("   %-9s %s\n", "options", counts);
 }
 
 int demo_summary(int network_only)
