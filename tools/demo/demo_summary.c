@@ -1,7 +1,8 @@
 /* Short summaries of the committed packages: per package the sections and
  * the options an engineer checks first. Every section and option shown is
- * also listed, as a UCI tuple with its value, in /overlay/demo/shown, which
- * the demo's test compares with the files. Secrets are never shown. */
+ * also listed, as a UCI tuple with its value, in /overlay/demo/shown-boot
+ * (first boot) or shown-reboot (after the reboot), which the demo's test
+ * compares with the files. Secrets are never shown. */
 #include "demo.h"
 
 #include <uci.h>
@@ -13,7 +14,6 @@
 #include <sys/stat.h>
 
 #define SHOWN_DIR "/overlay/demo"
-#define SHOWN_FILE SHOWN_DIR "/shown"
 
 static struct uci_context *uci;
 static FILE *shown;
@@ -198,8 +198,8 @@ static void wireless(void)
 	{
 		const char *n = tuple_of(s, name, sizeof name);
 		if (is_type(s, "wifi-device")) {
-			if (!opt(s, "channel", a, sizeof a)[0])
-				continue; /* a radio this board has not */
+			if (!strcmp(opt(s, "disabled", a, sizeof a), "1"))
+				continue; /* a radio of the base package this board has not */
 			note(s, NULL, NULL);
 			V(s, "channel", a);
 			V(s, "hwmode", b);
@@ -313,7 +313,7 @@ int demo_summary(int network_only)
 	uci_set_confdir(uci, "/etc/config");
 	uci_set_savedir(uci, DEMO_TMP "/no-changes");
 	mkdir(SHOWN_DIR, 0755);
-	shown = fopen(SHOWN_FILE, network_only ? "a" : "w");
+	shown = fopen(network_only ? SHOWN_DIR "/shown-reboot" : SHOWN_DIR "/shown-boot", "w");
 	if (!network_only)
 		heading("3. What the packages hold (committed files)");
 	network();
