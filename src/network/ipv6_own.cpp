@@ -1,5 +1,7 @@
 // The kernel-filter code's own address parsers and formatter: strict, with
 // no locale or resolver behind them.
+#include "core/hex.hpp"
+
 #include "zelt/ipv6.h"
 
 #include <cstdio>
@@ -9,16 +11,6 @@
 
 namespace {
 
-int hex_value(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return -1;
-}
 
 bool parse_v4(std::string_view s, uint8_t out[4])
 {
@@ -66,7 +58,7 @@ std::optional<int> parse_groups(std::string_view s, uint16_t *g, int max, bool t
 			return std::nullopt;
 		unsigned v = 0;
 		for (char c : part) {
-			int h = hex_value(c);
+			int h = zelt::hex_value(c);
 			if (h < 0)
 				return std::nullopt;
 			v = v << 4 | static_cast<unsigned>(h);

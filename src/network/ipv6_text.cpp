@@ -4,6 +4,8 @@
 #include "core/fd.hpp"
 #include "core/list.hpp"
 
+#include "core/hex.hpp"
+
 #include "zelt/ipv6.h"
 
 #include <arpa/inet.h>
@@ -18,16 +20,6 @@ namespace {
 
 constexpr size_t kAddrsOut = 1200;
 
-int hex_digit(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return -1;
-}
 
 // "XX:XX:XX:XX:XX:XX" (either case) into bytes.
 bool parse_colon_mac(const char *text, unsigned char mac[6])
@@ -35,7 +27,7 @@ bool parse_colon_mac(const char *text, unsigned char mac[6])
 	if (std::strlen(text) != 17)
 		return false;
 	for (int i = 0; i < 6; i++) {
-		int hi = hex_digit(text[3 * i]), lo = hex_digit(text[3 * i + 1]);
+		int hi = zelt::hex_value(text[3 * i]), lo = zelt::hex_value(text[3 * i + 1]);
 		if (hi < 0 || lo < 0 || (i < 5 && text[3 * i + 2] != ':'))
 			return false;
 		mac[i] = static_cast<unsigned char>(hi << 4 | lo);

@@ -51,17 +51,6 @@ int shell(const std::string &line)
 	return run_whole(c);
 }
 
-void console_printf(const char *fmt, ...)
-{
-	FilePtr con = open_file("/dev/console", "a");
-	if (!con)
-		return;
-	va_list ap;
-	va_start(ap, fmt);
-	std::vfprintf(con.get(), fmt, ap);
-	va_end(ap);
-}
-
 std::string runtime_mode(const char *ifname)
 {
 	Command line("cfg80211tool ");

@@ -1,6 +1,6 @@
 // Shared pieces of the wireless status and restart code.
 #pragma once
-#include "core/internal.hpp"
+#include "core/diag.hpp"
 
 #include <string>
 #include <string_view>
@@ -18,7 +18,6 @@ std::string platform_text(int index);
 int decimal(const char *text);
 // Runs a fixed line, or one whose outside parts were quoted, through the shell.
 int shell(const std::string &line);
-// One message to /dev/console, opened per message.
-void console_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+using zelt::console_printf; // core/diag.hpp: printf to /dev/console, opened per message
 
 } // namespace zelt::wireless
