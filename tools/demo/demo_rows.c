@@ -36,14 +36,16 @@ static const char *region_name(int region)
 
 int demo_list(void)
 {
-	printf("%-3s %-9s %-19s %-17s %-5s %s\n", "row", "model", "board ID", "chips", "LAN", "radios");
+	printf("%-3s %-8s %-5s %-18s %-16s %-3s %s\n", "row", "hwver", "label", "board ID", "chips", "LAN",
+	       "bands (GHz)");
 	for (int row = 0; row < 6; row++) {
 		const struct platform_info *p = &g_platform_info[row];
 		char chips[40];
 		snprintf(chips, sizeof chips, "%s+%s", p->board_chip, p->radio_chip);
-		printf("%-3d %-9s %-19s %-17s %-5d %s%s%s\n", row, demo_model(row), demo_rows[row].board_id, chips,
-		       p->lan_port_count, p->is_penta_band ? "5 bands" : p->is_6e ? "2.4/5/5/6 GHz" : "2.4/5/5 GHz",
-		       p->is_10g ? ", 10G" : "", p->is_i2c_led ? ", I2C LED" : "");
+		printf("%-3d %-8s %-5s %-18s %-16s %-3d %s%s%s\n", row, demo_model(row), g_platform_upnp[row].label,
+		       demo_rows[row].board_id, chips, p->lan_port_count,
+		       p->is_penta_band ? "2.4/5/5/6/6" : p->is_6e ? "2.4/5/5/6" : "2.4/5/5", p->is_10g ? ", 10G" : "",
+		       p->is_i2c_led ? ", I2C LED" : "");
 	}
 	return 0;
 }
