@@ -34,13 +34,17 @@ int demo_generate(void);
 int demo_summary(int network_only);
 int demo_conflict(void);
 int demo_after_reboot(void);
+/* The network start-up: LAN, WAN, switch, VLAN and redirect sections. */
+int demo_network_startup(void);
 
 /* Output helpers (demo_util.c). */
 void heading(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 /* "   <label padded to 18> <value>" */
 void field(const char *label, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 /* Sends the library's own standard output (section names that uci add and
- * deleteSections print) to DEMO_TMP/library.out while a step runs. */
+ * deleteSections print) to DEMO_TMP/library.out and its reports on standard
+ * error to DEMO_TMP/library.err while a step runs; scripts/demo shows the
+ * reports after the step. */
 void library_output_begin(void);
 void library_output_end(void);
 /* Runs argv without a shell, its standard output into path. 0 on success. */

@@ -218,34 +218,41 @@ int demo_settings(void)
 	return 0;
 }
 
-int demo_generate(void)
+int demo_network_startup(void)
 {
-	puts("   The start-up calls, in boot order (result, what each writes):");
-	library_output_begin();
 #ifdef DEMO_HAVE_NETUCI
+	library_output_begin();
 	int lan = config_lan_param2uci();
 	int wan = config_wan_param2uci();
 	int nss = config_nss_uci();
 	int vlan = config_switch_vlan();
 	int pf = convert_pf_param2uci();
-#endif
-	int wlan = convert_wlan_params();
-	int commit = zeltUciConfig_commit();
-	int save = zeltNvramConfig_save();
 	library_output_end();
-#ifdef DEMO_HAVE_NETUCI
 	call_result("config_lan_param2uci()", lan, "network lan, guest; dhcp pools");
 	call_result("config_wan_param2uci()", wan, "network wan");
 	call_result("config_nss_uci()", nss, "network switch_ext (commits network)");
 	call_result("config_switch_vlan()", vlan, "VLAN bridges (commits all)");
 	call_result("convert_pf_param2uci()", pf, "firewall redirects");
+	return lan || wan || nss || vlan || pf;
 #else
 	puts("   (network, DHCP, VLAN and redirect generation: not in this build)");
+	return 0;
 #endif
+}
+
+int demo_generate(void)
+{
+	puts("   The start-up calls, in boot order (result, what each writes):");
+	int net = demo_network_startup();
+	library_output_begin();
+	int wlan = convert_wlan_params();
+	int commit = zeltUciConfig_commit();
+	int save = zeltNvramConfig_save();
+	library_output_end();
 	call_result("convert_wlan_params()", wlan, "wireless, mesh packages (commits all)");
 	call_result("zeltUciConfig_commit()", commit, "every package to /etc/config");
 	call_result("zeltNvramConfig_save()", save, "NVRAM to flash");
-	return wlan || commit || save;
+	return net || wlan || commit || save;
 }
 
 /* ---- 4. A WAN address inside the LAN, and the reboot -------------------- */
@@ -331,22 +338,14 @@ int demo_after_reboot(void)
 	puts("   After the reboot (a fresh sandbox over the same flash folder):");
 	field("NVRAM, committed", "lan_ipaddr %s, dhcp_start %s", zeltNvramConfig_get("lan_ipaddr"),
 	      zeltNvramConfig_get("dhcp_start"));
-	char lan[64];
-	snprintf(lan, sizeof lan, "%s", zeltUciConfig_get("network.lan.ipaddr"));
-	field("UCI, committed", "network.lan.ipaddr %s, dhcp.lan.start %s", lan, zeltUciConfig_get("dhcp.lan.start"));
-#ifdef DEMO_HAVE_NETUCI
+	char lan_ip[64];
+	snprintf(lan_ip, sizeof lan_ip, "%s", zeltUciConfig_get("network.lan.ipaddr"));
+	field("UCI, committed", "lan.ipaddr %s, dhcp lan.start %s", lan_ip, zeltUciConfig_get("dhcp.lan.start"));
 	puts("   The network start-up writes the sections from NVRAM again:");
+	int net = demo_network_startup();
 	library_output_begin();
-	int lan = config_lan_param2uci();
-	int pf = convert_pf_param2uci();
 	int commit = zeltUciConfig_commit();
 	library_output_end();
-	call_result("config_lan_param2uci()", lan, "network lan, guest; dhcp pools");
-	call_result("convert_pf_param2uci()", pf, "firewall redirects");
 	call_result("zeltUciConfig_commit()", commit, "every package to /etc/config");
-	return demo_summary(1) || commit;
-#else
-	puts("   (the network generation that follows at start-up: not in this build)");
-	return 0;
-#endif
+	return demo_summary(1) || net || commit;
 }

@@ -72,25 +72,48 @@ static void note(struct uci_section *s, const char *option, const char *value)
 		fprintf(shown, "%s.%s=%s\n", s->package->e.name, t, s->type);
 }
 
-/* The value of an option, recorded as shown when it is present. */
+/* The value of an option, recorded as shown when it is present: as "uci
+ * get" prints it, list items with a blank in quotes. */
 static const char *v(struct uci_section *s, const char *name, char *buf, size_t size)
 {
 	opt(s, name, buf, size);
-	if (buf[0])
+	if (!buf[0])
+		return buf;
+	struct uci_option *o = uci_lookup_option(uci, s, name);
+	if (o && o->type == UCI_TYPE_LIST) {
+		char record[512];
+		size_t len = 0;
+		struct uci_element *e;
+		record[0] = '\0';
+		uci_foreach_element(&o->v.list, e)
+		{
+			const char *q = strchr(e->name, ' ') ? "'" : "";
+			int n = snprintf(record + len, sizeof record - len, "%s%s%s%s", len ? " " : "", q, e->name, q);
+			if (n < 0 || (size_t)n >= sizeof record - len)
+				break;
+			len += (size_t)n;
+		}
+		note(s, name, record);
+	} else {
 		note(s, name, buf);
+	}
 	return buf;
 }
 #define V(s, name, buf) v(s, name, buf, sizeof buf)
 
 static void row(const char *pkg, const char *sec, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+/* One summary line, cut to 80 columns. */
 static void row(const char *pkg, const char *sec, const char *fmt, ...)
 {
+	char text[512];
 	va_list ap;
 	va_start(ap, fmt);
-	printf("   %-9s %-10s ", pkg, sec);
-	vprintf(fmt, ap);
-	fputs("\n", stdout);
+	vsnprintf(text, sizeof text, fmt, ap);
 	va_end(ap);
+	const size_t room = 80 - 26;
+	if (strlen(text) > room)
+		memcpy(text + room - 3, "...", 4);
+	printf("   %-9s %-12s %s\n", pkg, sec, text);
 }
 
 static struct uci_package *load(const char *name)
@@ -127,7 +150,7 @@ static void network(void)
 			V(s, "ipaddr", a);
 			V(s, "netmask", b);
 			V(s, "ifname", c);
-			row("network", n, "%s/%s %s", a, b, c[0] ? c : "");
+			row("network", n, "%s/%s%s%s", a, b, c[0] ? " on " : "", c);
 		} else if (is_type(s, "interface") && !strcmp(n, "wan")) {
 			note(s, NULL, NULL);
 			V(s, "ifname", a);
@@ -224,7 +247,7 @@ static void wireless(void)
 			row("wireless", e, "%-5s %-8s %-18s %s", b, c, a, security);
 		}
 	}
-	printf("   %-9s %-10s %d interfaces; keys set, not shown\n", "", "", ifaces);
+	printf("   %-9s %-12s %d interfaces; keys set, not shown\n", "", "", ifaces);
 	uci_unload(uci, p);
 }
 
@@ -250,7 +273,7 @@ static void firewall(void)
 		rules += is_type(s, "rule");
 		zones += is_type(s, "zone");
 	}
-	printf("   %-9s %-10s %d zones, %d rules\n", "", "", zones, rules);
+	printf("   %-9s %-12s %d zones, %d rules\n", "", "", zones, rules);
 	uci_unload(uci, p);
 }
 

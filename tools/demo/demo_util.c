@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static int saved_stdout = -1;
+static int saved_stdout = -1, saved_stderr = -1;
 
 void heading(const char *fmt, ...)
 {
@@ -31,26 +31,40 @@ void field(const char *label, const char *fmt, ...)
 	va_end(ap);
 }
 
+static void redirect(int target, const char *path, int *saved)
+{
+	int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+	if (fd < 0)
+		return;
+	*saved = dup(target);
+	dup2(fd, target);
+	close(fd);
+}
+
+static void restore(int target, int *saved)
+{
+	if (*saved < 0)
+		return;
+	dup2(*saved, target);
+	close(*saved);
+	*saved = -1;
+}
+
 void library_output_begin(void)
 {
 	fflush(stdout);
+	fflush(stderr);
 	mkdir(DEMO_TMP, 0755);
-	int fd = open(DEMO_TMP "/library.out", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-	if (fd < 0)
-		return;
-	saved_stdout = dup(STDOUT_FILENO);
-	dup2(fd, STDOUT_FILENO);
-	close(fd);
+	redirect(STDOUT_FILENO, DEMO_TMP "/library.out", &saved_stdout);
+	redirect(STDERR_FILENO, DEMO_TMP "/library.err", &saved_stderr);
 }
 
 void library_output_end(void)
 {
-	if (saved_stdout < 0)
-		return;
 	fflush(stdout);
-	dup2(saved_stdout, STDOUT_FILENO);
-	close(saved_stdout);
-	saved_stdout = -1;
+	fflush(stderr);
+	restore(STDOUT_FILENO, &saved_stdout);
+	restore(STDERR_FILENO, &saved_stderr);
 }
 
 int run_to_file(char *const argv[], const char *path)
