@@ -4,6 +4,7 @@
 #include "zelt_nvram.h"
 #include "zelt_shared.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -146,10 +147,12 @@ TEST_F(FwTools, MessageFifoTool)
 	EXPECT_TRUE(wait_for_file("/sandbox/log/fakes.log", std::chrono::seconds(2)));
 	for (int i = 0; i < 200 && fake_calls("qzFifo").size() < 3; i++)
 		usleep(10000);
-	EXPECT_EQ(fake_calls("qzFifo"),
-		  (std::vector<std::vector<std::string>>{{"wlan", "/tmp/fifo"},
-							  {"wlan", "/tmp/fifo", "5"},
-							  {"x; touch /tmp/pwned", "$(touch /tmp/pwned)", "1"}}));
+	// The tools run in the background: their calls arrive in any order.
+	auto calls = fake_calls("qzFifo");
+	std::sort(calls.begin(), calls.end());
+	EXPECT_EQ(calls, (std::vector<std::vector<std::string>>{{"wlan", "/tmp/fifo"},
+								 {"wlan", "/tmp/fifo", "5"},
+								 {"x; touch /tmp/pwned", "$(touch /tmp/pwned)", "1"}}));
 	EXPECT_EQ(command_log().size(), 3u);
 	EXPECT_EQ(command_log()[0], "qzFifo 'wlan' '/tmp/fifo' &");
 	EXPECT_FALSE(file_exists("/tmp/pwned"));
