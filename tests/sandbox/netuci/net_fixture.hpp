@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-namespace zelt::test {
+namespace zelt::test::netuci {
 
 inline const char *const kNetPackages[] = {"network", "dhcp", "hyd", "repacd", "lbd", "firewall"};
 
@@ -146,4 +146,4 @@ protected:
 	}
 };
 
-} // namespace zelt::test
+} // namespace zelt::test::netuci

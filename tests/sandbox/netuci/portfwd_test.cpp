@@ -5,6 +5,7 @@
 #include <string>
 
 using namespace zelt::test;
+using namespace zelt::test::netuci;
 
 namespace {
 

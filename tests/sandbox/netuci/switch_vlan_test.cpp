@@ -6,6 +6,7 @@
 #include <vector>
 
 using namespace zelt::test;
+using namespace zelt::test::netuci;
 
 namespace {
 

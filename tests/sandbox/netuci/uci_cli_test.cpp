@@ -5,6 +5,7 @@
 #include <vector>
 
 using namespace zelt::test;
+using namespace zelt::test::netuci;
 
 namespace {
 

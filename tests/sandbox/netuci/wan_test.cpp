@@ -4,6 +4,7 @@
 #include <string>
 
 using namespace zelt::test;
+using namespace zelt::test::netuci;
 
 namespace {
 
