@@ -10,6 +10,11 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/zelt DESTINATION ${CMAKE_INSTALL
 
 install(EXPORT zelt_sharedTargets NAMESPACE zelt::
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zelt_shared)
+# The compat stand-ins' targets, with the compat component only.
+if(NOT ZELT_SYSTEM_NVRAM OR (TARGET uci AND NOT ZELT_SYSTEM_UCI) OR NOT ZELT_SYSTEM_NAT_RULE)
+  install(EXPORT zelt_sharedCompatTargets NAMESPACE zelt::
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zelt_shared COMPONENT compat EXCLUDE_FROM_ALL)
+endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/zelt_sharedConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/zelt_sharedConfig.cmake
   INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zelt_shared)

@@ -12,7 +12,9 @@
  *    the caller comes from malloc and is released with free.
  *  - NULL pointers are refused with the failure result, never dereferenced.
  *  - Settings live in the NVRAM store (zeltNvramConfig_*, from the platform's
- *    NVRAM library); changes are committed only where a function says so.
+ *    NVRAM library, declared in <zelt_nvram.h>, included here; pkg-config
+ *    and the CMake package link it); changes are committed only where a
+ *    function says so.
  *  - Nothing is locked: a process uses the library from one thread.
  *  - The cJSON API comes from the cJSON library, included here.
  */
@@ -26,6 +28,8 @@
 #include <time.h>
 
 #include <cjson/cJSON.h>
+
+#include <zelt_nvram.h>
 
 #include "zelt/api.h"
 #include "zelt/fmt.h"
@@ -45,12 +49,18 @@
 #include "zelt/led.h"
 #include "zelt/thermal.h"
 #include "zelt/uciwrap.h"
+#include "zelt/netif.h"
+#include "zelt/ipv6.h"
+#include "zelt/apmode.h"
 #include "zelt/wireless_util.h"
 #include "zelt/wireless_son.h"
 #include "zelt/wireless_dialect.h"
 #include "zelt/wireless_gen.h"
 #include "zelt/soapconf.h"
+#include "zelt/satellite.h"
 #include "zelt/access.h"
+#include "zelt/acgroup.h"
+#include "zelt/platform_defaults.h"
 #include "zelt/firewall.h"
 #include "zelt/lan.h"
 #include "zelt/link.h"

@@ -37,8 +37,10 @@ ZELT_API int bd_write_eth_mac(const unsigned char *first, const unsigned char *s
 ZELT_API int bd_read_sn(char *out, int size);
 /* At most 32 characters; on the KXD423 also "fw_setenv serial_number". */
 ZELT_API int bd_write_sn(const char *text);
-/* out holds size bytes, at least 9 (eight digits and the terminator);
- * -1 when the stored PIN is not eight digits. */
+/* size counts characters as for bd_read_sn (out holds size + 1 bytes):
+ * from size 8 on, the eight digits and the terminator at out[8], nothing
+ * past it; -1 for a smaller size (nothing written) or when the stored PIN
+ * is not eight digits ("PIN number not found!"). */
 ZELT_API int bd_read_pin(char *out, int size);
 /* Eight digits with a valid WPS checksum digit. */
 ZELT_API int bd_write_pin(const char *text);

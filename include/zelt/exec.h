@@ -1,7 +1,8 @@
 /* Running shell commands and programs, process and module lookup, small system helpers.
  *
  * Shell lines: doSystem and doKillPid keep at most 1,279 characters of the
- * formatted command (the formatter of zelt/fmt.h), SYSTEM at most 2,047.
+ * formatted command (the formatter of zelt/fmt.h, not printf: it has no
+ * %f or %lld), SYSTEM runs a line of at most 2,047 (vsnprintf) or none.
  * Names handed to the lookups reach their shell line as one quoted word.
  * Scratch files: /tmp/process_ls (getPidFromName), /tmp/getPid.log
  * (getPidByName), /tmp/tmp_app_grep_log (check_app_is_running, removed).
@@ -20,13 +21,14 @@ ZELT_BEGIN_DECLS
 /* Formats a command (at most 1,279 characters kept), hands it to trace(),
  * runs it with system() and returns system()'s wait status; 0 without
  * running anything when no text could be made. */
-ZELT_API int doSystem(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+ZELT_API int doSystem(const char *fmt, ...);
 /* vsnprintf into 2,048 bytes, echoed as "system: %s <" on stdout when NVRAM
- * "system_dbg" is "1", run with system(). Always 0. */
+ * "system_dbg" is "1", run with system(). A command that does not fit is
+ * not run (a message on stderr). Always 0. */
 ZELT_API int SYSTEM(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 /* Formats a pid-file path; when it exists, kills the process it names and
  * removes it (both through doSystem, the path quoted). Always 0. */
-ZELT_API int doKillPid(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+ZELT_API int doKillPid(const char *fmt, ...);
 
 /* Runs argv[0] (searched along /sbin:/bin:/usr/sbin:/usr/bin, which becomes
  * its PATH) without a shell, in a new session with default signal handling
@@ -59,9 +61,10 @@ ZELT_API pid_t fork_execute_cmd(const char *path, ...);
 ZELT_API int isPidExist(int pid);
 /* The number in /var/run/<name>.pid; 0 when it cannot be opened. */
 ZELT_API int get_pid(const char *name);
-/* -1 when the daemon is not running (ps | grep finds fewer than three
- * lines) or on error; 1 for a running "pppd"; otherwise the number in
- * /var/run/<name>.pid (-1 when that file is missing). */
+/* -1 when the daemon is not running (no line of "ps | grep name" holds the
+ * name without being part of that grep pipeline) or on error; 1 for a
+ * running "pppd"; otherwise the number in /var/run/<name>.pid (-1 when that
+ * file is missing). */
 ZELT_API int getPidFromName(const char *name);
 /* The first number of the first ps -ww line that holds name as a word;
  * -1 when there is none; 0 when the scratch file cannot be opened. */

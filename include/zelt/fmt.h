@@ -23,16 +23,16 @@ ZELT_BEGIN_DECLS
 /* Sets *out to a new heap text (free it) holding the result and returns its
  * length. Without any output it is an empty text. -1 (and *out NULL) when
  * out is NULL or no memory could be had. */
-ZELT_API int fmtAlloc(char **out, int max, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+ZELT_API int fmtAlloc(char **out, int max, const char *fmt, ...);
 /* fmtAlloc with an argument list. */
 ZELT_API int fmtValloc(char **out, int max, const char *fmt, va_list ap);
 /* Formats into buf, storing at most size-1 characters; returns the number
  * stored. -1 and no output for a NULL buffer or a size of 0 or less. */
-ZELT_API int fmtStatic(char *buf, int size, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+ZELT_API int fmtStatic(char *buf, int size, const char *fmt, ...);
 /* Appends to the heap text *out, whose block has `size` bytes, growing it up
  * to max; size -1 starts a new text (*out is set to NULL first). Returns the
  * new block size, to pass in on the next call. */
-ZELT_API int fmtRealloc(char **out, int max, int size, const char *fmt, ...) __attribute__((format(printf, 4, 5)));
+ZELT_API int fmtRealloc(char **out, int max, int size, const char *fmt, ...);
 /* Debug hook; does nothing. doSystem hands it each command it runs. */
 ZELT_API void trace(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 

@@ -52,7 +52,8 @@ ZELT_API int i2c_led_ctrl_ori(int color, int mode, int brightness, int timeout, 
 /* Hands the request to ext_led_ctrld, starting the daemon when it runs not. */
 ZELT_API int i2c_led_ctrl_new(int color, int mode, int brightness, int timeout, int guard, int nowait);
 /* Sends one request to the daemon and waits (at most 3 s) for its reply;
- * stops at the first failed step. 0, or -1 when a step failed. */
+ * a failed step (socket, bind, connect, send, recv) is reported through
+ * perror under its name and ends the request. Always 0. */
 ZELT_API int i2c_led_ctrl_send_request(int color, int mode, int brightness, int timeout, int guard, int nowait);
 /* The daemon request: seven 32-bit integers in host order
  * {0, colour, mode, brightness, timeout, guard, nowait}. */
@@ -66,7 +67,10 @@ ZELT_API int qzLedOnOffAll(int on);
 ZELT_API int qzLedInit(void);
 ZELT_API int qzGpioPhy(void);
 ZELT_API int qzLedOnOff(void);
-/* Solid colour through the PWM registers; action 0 off, 1 on, 2 on at full current. */
+/* Solid colour through the PWM registers; action 0 off, 1 on at percent,
+ * 2 on at full current. The custom colour's NVRAM percentages
+ * ("custom_r_cur" ...) apply with action 1 only; 0 and 2 use its table
+ * current of 255. */
 ZELT_API int i2c_led_color_ctrl(int color, int action, int percent, int pwm);
 /* One pulse program on engine 1: up/down 0-20 (128 ms), on/off 0-10 (100 ms). */
 ZELT_API int i2c_led_pulse_ctrl(int color, int up, int on, int down, int off);

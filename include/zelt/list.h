@@ -35,7 +35,8 @@ ZELT_API int checkSemicolon(const char *text);
 
 /* Field n of a list split at every sep (empty fields kept) into buf, cut to
  * size-1 bytes and terminated. 0, or -1 for a NULL text or buffer, a size
- * below 1, a negative n or a text that ends before field n starts. */
+ * below 1, a negative n or a text that ends before field n starts; a -1
+ * with a usable buffer leaves "" in it. */
 ZELT_API int getNthValueSafe(int n, const char *text, char sep, char *buf, int size);
 
 /* Removes the fields listed in the ascending array idx (count entries) from

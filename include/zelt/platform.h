@@ -145,9 +145,10 @@ ZELT_API int be_base(void);
 ZELT_API int isPRSku(void);
 /* 1 for "sku_name" "RU", or "WW" with "gui_region" "Russian". */
 ZELT_API int is_russian_case(void);
-/* Fills format (256 bytes) with "5" for the NA/US SKUs and the KXD413, else
- * "2.4": the default mesh backhaul band. format may hold only %s (and %%)
- * conversions; any other gives the empty text. Returns buffer. */
+/* Writes format into buffer (256 bytes), its %s conversions (up to four, with
+ * flags, width and precision) given "5" for the NA/US SKUs and the KXD413,
+ * else "2.4": the default mesh backhaul band. Any other conversion, or a NULL
+ * format, gives the empty text. Returns buffer (NULL for a NULL buffer). */
 ZELT_API char *get_default_BHconnection_type(char *buffer, const char *format);
 
 /* Calibration-data folders, written into the caller's 256-byte buffer, which

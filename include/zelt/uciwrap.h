@@ -8,9 +8,10 @@
  * change as a saved change of the package and releases the context; the
  * package files change only when a commit runs. Results: 0 success, 1
  * failure (set and rename give 3 when the tuple cannot be looked up; add
- * gives libuci's code of the failing step). A tuple too long for the fixed
- * lookup buffers (127 bytes, 63 for deleteSections' section tuples) fails
- * instead of naming a shorter one.
+ * gives libuci's code of the failing step). zeltUciConfig_set, _rename and
+ * _get work on a copy of a tuple of any length; the calls that format their
+ * lookup into a fixed 128-byte buffer (64 for deleteSections' section
+ * tuples) fail on a tuple that does not fit instead of naming a shorter one.
  *
  * Working-context family (zeltUciConfig_w_*): one context held between
  * zeltUciConfig_w_init and zeltUciConfig_w_exit; changes stay in memory until

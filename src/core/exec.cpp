@@ -49,8 +49,14 @@ ZELT_API int SYSTEM(const char *fmt, ...)
 	char cmd[kSystemMax];
 	va_list ap;
 	va_start(ap, fmt);
-	std::vsnprintf(cmd, sizeof cmd, fmt, ap);
+	int len = std::vsnprintf(cmd, sizeof cmd, fmt, ap);
 	va_end(ap);
+	// A cut line could act on a shorter path or word than the caller's.
+	if (len < 0 || static_cast<size_t>(len) >= sizeof cmd) {
+		std::fprintf(stderr, "SYSTEM: command of %d characters not run: it does not fit %zu bytes\n", len,
+			     sizeof cmd);
+		return 0;
+	}
 	if (zeltNvramConfig_match("system_dbg", "1")) {
 		std::printf("system: %s <", cmd);
 		std::fflush(stdout);

@@ -146,14 +146,21 @@ ZELT_API int checkSemicolon(const char *text)
 
 ZELT_API int getNthValueSafe(int n, const char *text, char sep, char *buf, int size)
 {
-	if (!text || !buf || size < 1 || n < 0)
+	if (!buf || size < 1)
 		return -1;
+	// A caller that ignores the result reads an empty text, not stale bytes.
+	if (!text || n < 0) {
+		buf[0] = '\0';
+		return -1;
+	}
 	const char *p = text;
 	for (int field = 0; field < n; field++) {
 		// sep may be NUL: then the text holds one field only.
 		const char *s = sep ? std::strchr(p, sep) : nullptr;
-		if (!s)
+		if (!s) {
+			buf[0] = '\0';
 			return -1;
+		}
 		p = s + 1;
 	}
 	const char *s = sep ? std::strchr(p, sep) : nullptr;

@@ -132,19 +132,22 @@ ZELT_API int bd_write_sn(const char *text)
 
 ZELT_API int bd_read_pin(char *out, int size)
 {
-	// Eight digits and the terminator must fit inside size bytes.
-	if (!out || size < static_cast<int>(kPinSize) + 1)
+	// size counts characters, as for bd_read_sn: out holds size + 1 bytes,
+	// so the eight digits and their terminator fit from size 8 on. Nothing
+	// goes past out[8] whatever the size.
+	if (!out || size < static_cast<int>(kPinSize))
 		return -1;
 	return c_boundary(-1, [&] {
 		return with_image([&](const Image &img) {
-			std::memcpy(out, img.data() + kPinOff, kPinSize);
-			out[kPinSize] = '\0';
+			const unsigned char *pin = img.data() + kPinOff;
 			for (size_t i = 0; i < kPinSize; i++) {
-				if (out[i] < '0' || out[i] > '9') {
+				if (pin[i] < '0' || pin[i] > '9') {
 					std::printf("PIN number not found!\n");
 					return -1;
 				}
 			}
+			std::memcpy(out, pin, kPinSize);
+			out[kPinSize] = '\0';
 			return 0;
 		});
 	});

@@ -59,18 +59,19 @@ ZELT_API int check_ext_led_ctrld_process(void)
 
 ZELT_API int i2c_led_ctrl_send_request(int color, int mode, int brightness, int timeout, int guard, int nowait)
 {
-	// Each step stops the request when it fails: there is no point in
-	// waiting for the reply to a datagram that was never sent.
+	// Always 0, as callers expect: a failed step is reported through perror
+	// and ends the request, since there is no point in waiting for the reply
+	// to a datagram that was never sent.
 	zelt::UniqueFd s(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
 	if (!s) {
 		std::perror("socket");
-		return -1;
+		return 0;
 	}
 	sockaddr_un self = unix_address(kClientPath);
 	unlink(kClientPath);
 	if (bind(s.get(), reinterpret_cast<sockaddr *>(&self), sizeof self) < 0) {
 		std::perror("bind");
-		return -1;
+		return 0;
 	}
 	struct Cleanup {
 		~Cleanup() { unlink(kClientPath); }
@@ -78,13 +79,13 @@ ZELT_API int i2c_led_ctrl_send_request(int color, int mode, int brightness, int 
 	sockaddr_un daemon_addr = unix_address(kDaemonPath);
 	if (connect(s.get(), reinterpret_cast<sockaddr *>(&daemon_addr), sizeof daemon_addr) < 0) {
 		std::perror("connect");
-		return -1;
+		return 0;
 	}
 	int32_t req[7];
 	prepare_ext_led_ctrld_request(req, color, mode, brightness, timeout, guard, nowait);
 	if (send(s.get(), req, sizeof req, 0) != static_cast<ssize_t>(sizeof req)) {
 		std::perror("send");
-		return -1;
+		return 0;
 	}
 	timeval tv{kReplyWaitSeconds, 0};
 	setsockopt(s.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -92,9 +93,10 @@ ZELT_API int i2c_led_ctrl_send_request(int color, int mode, int brightness, int 
 	ssize_t n = recv(s.get(), reply, sizeof reply, 0);
 	if (n < 0) {
 		std::perror("recv");
-		return -1;
+		return 0;
 	}
-	return ext_led_ctrld_parse_resp(reply, static_cast<size_t>(n));
+	ext_led_ctrld_parse_resp(reply, static_cast<size_t>(n));
+	return 0;
 }
 
 ZELT_API int i2c_led_ctrl_new(int color, int mode, int brightness, int timeout, int guard, int nowait)

@@ -130,7 +130,10 @@ ZELT_API int i2c_led_color_ctrl(int color, int action, int percent, int pwm)
 	if (pwm < 0 || pwm > 255)
 		return -1;
 	static const char *const names[4] = {"red", "green", "blue", "white"};
-	Writes w = color_writes(color, color_entry(kPulseColors, color), action, percent, pwm);
+	// The custom percentages scale "on at a percentage" only: full current
+	// (2) and off (0) take the table's entry as it is.
+	Color entry = action == 1 ? color_entry(kPulseColors, color) : kPulseColors[color];
+	Writes w = color_writes(color, entry, action, percent, pwm);
 	if (color <= 3)
 		std::printf("%s:%d > %s cur_power=%d, pwm=%d\n", __func__, __LINE__, names[color],
 			    w[w.size() - 2].value, w.back().value);

@@ -21,6 +21,11 @@ constexpr EndpointSetting kEndpoints[] = {
 	{Endpoint::UpnpPresentation, "upnp_presentation_url", "http://routerlogin.quendal.com/"},
 	{Endpoint::UpnpManufacturer, "upnp_manufacturer_url", "https://www.quendal.com/"},
 	{Endpoint::UpnpModel, "upnp_model_url", "https://www.quendal.com/kivo/"},
+	{Endpoint::InternetCheckHost, "internet_check_host", "www.quendal.com"},
+	{Endpoint::InternetCheckDns1, "internet_check_dns1", "8.8.8.8"},
+	{Endpoint::InternetCheckDns2, "internet_check_dns2", "1.1.1.1"},
+	{Endpoint::SearchHost, "internet_check_search_host", "www.google.com"},
+	{Endpoint::SpeedtestHost, "speedtest_host", "www.speedtest.net"},
 };
 
 } // namespace

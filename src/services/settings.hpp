@@ -33,6 +33,11 @@ enum class Endpoint {
 	UpnpPresentation,
 	UpnpManufacturer,
 	UpnpModel,
+	InternetCheckHost,   // connectivity check: ping and look up
+	InternetCheckDns1,   // public resolvers pinged
+	InternetCheckDns2,
+	SearchHost,          // a public search engine, looked up
+	SpeedtestHost,       // the speed-test service, resolved
 };
 std::string endpoint(Endpoint which);
 

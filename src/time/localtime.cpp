@@ -238,12 +238,51 @@ namespace zelt::time {
 
 namespace {
 
-bool same_day(const struct tm &a, const struct tm &b)
+// The fields compare_tm compares, as one ordered number; nullopt when a
+// field does not fit its bits (then the points are compared as records).
+std::optional<uint64_t> order_key(const struct tm &t)
 {
-	return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday;
+	const int f[] = {t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+	const int bits[] = {12, 8, 8, 8, 8, 8};
+	uint64_t k = 0;
+	for (int i = 0; i < 6; ++i) {
+		if (f[i] < 0 || f[i] >= (1 << bits[i]))
+			return std::nullopt;
+		k = k << bits[i] | static_cast<uint64_t>(f[i]);
+	}
+	return k;
 }
 
 } // namespace
+
+bool LocalTimeCache::in_dst_now(const struct tm &now, int64_t offset)
+{
+	int32_t month = now.tm_year * 12 + now.tm_mon;
+	MonthRule &m = months_[static_cast<uint32_t>(month) % kMonths];
+	if (m.month != month) {
+		auto points = dst_points(now, offset, index_, range_);
+		m = MonthRule{};
+		m.month = month;
+		m.any = points.has_value();
+		if (points) {
+			auto s = order_key(points->start), e = order_key(points->end);
+			m.packed = s && e;
+			m.start = s.value_or(0);
+			m.end = e.value_or(0);
+		}
+	}
+	if (!m.any)
+		return false;
+	auto k = order_key(now);
+	if (!m.packed || !k) {
+		auto points = dst_points(now, offset, index_, range_);
+		return points && between(*points, now);
+	}
+	// As between(): exactly at either point is standard time.
+	if (m.start <= m.end)
+		return m.start < *k && *k < m.end;
+	return *k > m.start || *k < m.end;
+}
 
 struct tm LocalTimeCache::convert(time_t t, int zone, int dst, int index, std::string_view dst_range)
 {
@@ -253,27 +292,15 @@ struct tm LocalTimeCache::convert(time_t t, int zone, int dst, int index, std::s
 		index_ = index;
 		range_.assign(dst_range);
 		key_valid_ = true;
-		rule_day_valid_ = false;
+		months_.fill(MonthRule{});
 	}
 	int64_t offset = zone_offset(zone);
 	uint32_t u = static_cast<uint32_t>(static_cast<uint64_t>(t)) +
 		     static_cast<uint32_t>(static_cast<uint64_t>(offset));
-	if (dst != 1)
-		return day_breakdown(u);
-
-	// The transition points depend on the day only (the week rule anchors on
-	// today); the decision is constant all day unless a point falls on it.
-	uint32_t day = u / 86400;
-	if (!rule_day_valid_ || day != rule_day_) {
-		struct tm today = day_breakdown(u);
-		points_ = dst_points(today, offset, index, range_);
-		per_call_ = points_ && (same_day(points_->start, today) || same_day(points_->end, today));
-		day_in_dst_ = points_ && between(*points_, today);
-		rule_day_ = day;
-		rule_day_valid_ = true;
-	}
-	bool in = per_call_ ? between(*points_, day_breakdown(u)) : day_in_dst_;
-	return day_breakdown(in ? u + 3600 : u);
+	struct tm now = day_breakdown(u);
+	if (dst != 1 || !in_dst_now(now, offset))
+		return now;
+	return day_breakdown(u + 3600);
 }
 
 struct tm LocalTimeCache::day_breakdown(uint32_t u)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,16 @@ struct ZoneSettings {
 	std::string dst_range; // "dst_range", at most kDstRangeMax characters
 };
 constexpr size_t kDstRangeMax = 255;
+
+// What my_localtime_r reads: "time_zone", "schedule_daylightadjust",
+// "timezone_index" and "dst_range" (cut to kDstRangeMax).
+struct ZoneKeys {
+	int zone = 0, dst = 0, index = 0;
+	std::string dst_range;
+};
+// The current values: read again only when the store changed (always, with
+// an NVRAM library that cannot tell). Valid until the next call.
+const ZoneKeys &zone_keys();
 
 // atoi without undefined behaviour: leading blanks, a sign, digits; values
 // beyond the int range are clamped.
@@ -92,13 +103,23 @@ public:
 private:
 	struct tm day_breakdown(uint32_t u);
 
+	// The transition points depend on the year and on the weekday the month
+	// begins with (the week rule anchors on today), so they hold for a whole
+	// month: kept per month, as ordered keys of their fields (year, month,
+	// day, hour, minute, second), compared as compare_tm compares.
+	struct MonthRule {
+		int32_t month = -1; // year * 12 + month of the entry; -1 none
+		bool any = false;   // the settings give DST points at all
+		bool packed = false; // both points fit the key form (else computed per call)
+		uint64_t start = 0, end = 0;
+	};
+	static constexpr size_t kMonths = 128; // ten years and more, direct-mapped
+	bool in_dst_now(const struct tm &now, int64_t offset);
+
 	bool key_valid_ = false;
 	int zone_ = 0, dst_ = 0, index_ = 0;
 	std::string range_;
-	bool rule_day_valid_ = false;
-	uint32_t rule_day_ = 0;
-	std::optional<DstPoints> points_;
-	bool per_call_ = false, day_in_dst_ = false;
+	std::array<MonthRule, kMonths> months_{};
 	bool bd_valid_ = false;
 	uint32_t bd_day_ = 0;
 	struct tm bd_ = {};
@@ -121,6 +142,9 @@ std::optional<std::string> normalise_zone_text(const char *text);
 std::optional<int> kernel_minuteswest(int64_t now, int minuteswest, int64_t local);
 // The firmware-check stamp of now under the settings.
 int64_t current_stamp(time_t now, const ZoneSettings &s);
+// current_stamp of now under the NVRAM settings (setCurrentTimeStamp's and
+// the mesh configuration timestamp's value).
+int64_t stamp_now();
 // The "date MMDDhhmmYYYY.ss" line for a build date ("Mmm dd yyyy") and time
 // ("hh:mm:ss"); nullopt when the month is not recognised.
 std::optional<std::string> build_date_command(const char *date, const char *time);

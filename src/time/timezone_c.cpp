@@ -80,10 +80,21 @@ void console_printf(const char *fmt, ...)
 	va_end(ap);
 }
 
+struct tm local_time_of(time_t t, int zone, int dst, const ZoneKeys &keys)
+{
+	// One converter per thread: callers run one thread, but nothing breaks
+	// if they do not.
+	thread_local LocalTimeCache cache;
+	std::string_view range = dst == 1 ? std::string_view(keys.dst_range) : std::string_view();
+	return cache.convert(t, zone, dst, keys.index, range);
+}
+
 // The half-hour slot set_dst_for_kernel last looked at.
 int64_t g_dst_slot = 0;
 
 } // namespace
+
+int64_t stamp_now() { return current_stamp(::time(nullptr), read_settings()); }
 
 } // namespace zelt::time
 
@@ -112,15 +123,10 @@ int tm_compare(const struct tm *a, const struct tm *b)
 
 void my_localtimebytz_r(const time_t *t, struct tm *out, int zone, int dst)
 {
-	int index = nvram_int("timezone_index");
 	if (!t || !out)
 		return;
 	c_boundary(0, [&] {
-		// One converter per thread: callers run one thread, but nothing
-		// breaks if they do not.
-		thread_local LocalTimeCache cache;
-		std::string_view range = dst == 1 ? dst_range_setting() : std::string_view();
-		*out = cache.convert(*t, zone, dst, index, range);
+		*out = local_time_of(*t, zone, dst, zone_keys());
 		return 0;
 	});
 }
@@ -129,7 +135,11 @@ struct tm *my_localtime_r(const time_t *t, struct tm *out)
 {
 	if (!t || !out)
 		return nullptr;
-	my_localtimebytz_r(t, out, nvram_int("time_zone"), nvram_int("schedule_daylightadjust"));
+	c_boundary(0, [&] {
+		const ZoneKeys &keys = zone_keys();
+		*out = local_time_of(*t, keys.zone, keys.dst, keys);
+		return 0;
+	});
 	return out;
 }
 
@@ -258,8 +268,7 @@ long sys_uptime(void)
 void setCurrentTimeStamp(void)
 {
 	c_boundary(0, [&] {
-		ZoneSettings s = read_settings();
-		int64_t v = current_stamp(::time(nullptr), s);
+		int64_t v = stamp_now();
 		char text[24];
 		std::snprintf(text, sizeof text, "%d", static_cast<int>(v));
 		zeltNvramConfig_set("check_fw_timestamp", text);

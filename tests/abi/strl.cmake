@@ -1,6 +1,7 @@
 # strlcpy/strlcat beside the C library's, libbsd's and a program's own:
 # headers compile, links do not clash, the library's code stays its own.
-set(STRL_INC -I${PROJECT_SOURCE_DIR}/include -I${PROJECT_SOURCE_DIR}/src)
+set(STRL_INC -I${PROJECT_SOURCE_DIR}/include -I${PROJECT_SOURCE_DIR}/src
+  -I$<TARGET_PROPERTY:zelt_nvram,INTERFACE_INCLUDE_DIRECTORIES>)
 set(STRL_FAKE -isystem ${CMAKE_CURRENT_SOURCE_DIR}/fake_glibc238)
 set(STRL_OUT ${CMAKE_CURRENT_BINARY_DIR}/strl_decl.o)
 set(STRL_C ${CMAKE_C_COMPILER} -Wall -Wextra -Werror -c -o ${STRL_OUT} ${STRL_INC})
@@ -24,13 +25,20 @@ add_test(NAME abi.strl.sources_libc_declares
           "-DFLAGS=${STRL_SRC_FLAGS}" -P ${CMAKE_CURRENT_SOURCE_DIR}/check_strl_object.cmake)
 find_program(MUSL_GCC musl-gcc)
 find_file(STRL_CJSON_H cjson/cJSON.h)
-if(MUSL_GCC AND STRL_CJSON_H AND NOT CMAKE_CROSSCOMPILING)
+if(NOT CMAKE_CROSSCOMPILING AND NOT (MUSL_GCC AND STRL_CJSON_H))
+  # Registered all the same, so a machine without musl-tools fails the tier.
+  add_test(NAME abi.strl.header_musl
+    COMMAND ${CMAKE_COMMAND} -E echo "musl-gcc (musl-tools) or cjson/cJSON.h not found at configure time")
+  set_tests_properties(abi.strl.header_musl PROPERTIES LABELS abi
+    FAIL_REGULAR_EXPRESSION "not found")
+elseif(NOT CMAKE_CROSSCOMPILING)
   # musl declares them in <string.h> (with _DEFAULT_SOURCE or by default).
   # Only cJSON's header joins musl's own; the host's others must not.
   file(COPY ${STRL_CJSON_H} DESTINATION ${CMAKE_CURRENT_BINARY_DIR}/musl_inc/cjson)
   add_test(NAME abi.strl.header_musl
     COMMAND ${MUSL_GCC} -std=gnu11 -D_DEFAULT_SOURCE -Wall -Wextra -Werror -c -o ${STRL_OUT}
-            -I${PROJECT_SOURCE_DIR}/include -I${CMAKE_CURRENT_BINARY_DIR}/musl_inc ${STRL_DECL_C})
+            -I${PROJECT_SOURCE_DIR}/include -I$<TARGET_PROPERTY:zelt_nvram,INTERFACE_INCLUDE_DIRECTORIES>
+            -I${CMAKE_CURRENT_BINARY_DIR}/musl_inc ${STRL_DECL_C})
   set_tests_properties(abi.strl.header_musl PROPERTIES LABELS abi)
 endif()
 set_tests_properties(abi.strl.header_c99 abi.strl.header_c_libc_declares abi.strl.header_cxx

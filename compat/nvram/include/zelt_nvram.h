@@ -63,9 +63,18 @@ ZELT_NVRAM_API int zeltNvramConfig_read(const char *key, char *buf, int size);
  * folder (created when missing), fsync, rename, fsync of the folder. 0 or -1. */
 ZELT_NVRAM_API int zeltNvramConfig_save(void);
 
+/* A number that changes whenever the store's contents may have changed, by
+ * this or any other process: callers that keep values derived from
+ * settings read them again only when it differs from the one they kept
+ * (0 means "unknown": read again). No system call on an unchanged store. (This tree's store only: a program
+ * that must also run with another NVRAM library declares it weak and reads
+ * the settings at every call where it is missing.) */
+ZELT_NVRAM_API unsigned long zeltNvramConfig_generation(void);
+
 /* Calls fn for every key in byte order of the keys, over a copy taken at the
  * call (fn may change the store); stops early when fn returns nonzero.
- * Returns the number of keys visited (fn may be NULL: then the key count).
+ * Returns the number of keys visited (fn may be NULL: then the key count),
+ * or -1 when the store cannot be read (fn is not called).
  * Used by the `nvram show` command. */
 ZELT_NVRAM_API int zeltNvramConfig_foreach(int (*fn)(const char *key, const char *value, void *ctx),
 					   void *ctx);

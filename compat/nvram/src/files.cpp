@@ -134,4 +134,28 @@ ByteLock::~ByteLock()
 	::fcntl(fd_, F_SETLK, &fl);
 }
 
+
+std::optional<std::string> keep_aside(const std::string &path)
+{
+	for (int i = 0; i < 1000; i++) {
+		std::string name = path + ".bad" + (i ? "." + std::to_string(i) : "");
+		// link() never replaces a file: an earlier one stays as it is.
+		if (::link(path.c_str(), name.c_str()) == 0) {
+			::unlink(path.c_str());
+			return name;
+		}
+		if (errno == EEXIST)
+			continue;
+		// A file system without hard links: rename onto a free name.
+		struct stat st;
+		if (::lstat(name.c_str(), &st) == 0)
+			continue;
+		if (errno == ENOENT && ::rename(path.c_str(), name.c_str()) == 0)
+			return name;
+		return std::nullopt;
+	}
+	errno = EEXIST;
+	return std::nullopt;
+}
+
 } // namespace zelt::nvram

@@ -59,6 +59,9 @@ std::string parent_dir(const std::string &path);
 int make_dirs(const std::string &path);
 // Makes a rename inside the folder durable.
 bool sync_dir(const std::string &dir);
+// Moves a damaged file out of the way under a name no earlier one holds:
+// <path>.bad, then <path>.bad.1, .2, ... The new name, or nullopt (errno set).
+std::optional<std::string> keep_aside(const std::string &path);
 
 // A POSIX record lock on one byte of a file, held until destruction. It
 // belongs to the process (a forked child does not share it) and the kernel

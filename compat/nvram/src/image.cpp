@@ -39,10 +39,9 @@ ImageLoad load_image(const std::string &path)
 
 void keep_damaged_aside(const std::string &path, const char *damage)
 {
-	std::string bad = path + ".bad";
-	if (::rename(path.c_str(), bad.c_str()) == 0)
+	if (auto bad = keep_aside(path))
 		NVRAM_DIAG("persistent image %s is damaged (%s): kept as %s, the store starts empty",
-			   path.c_str(), damage, bad.c_str());
+			   path.c_str(), damage, bad->c_str());
 	else
 		NVRAM_DIAG("persistent image %s is damaged (%s), the store starts empty", path.c_str(),
 			   damage);

@@ -65,12 +65,12 @@ void create_from_image(const std::string &path, const std::string &image)
 void set_aside(int fd, const std::string &path, const char *why)
 {
 	struct stat mine, named;
-	std::string bad = path + ".bad";
 	bool same = ::fstat(fd, &mine) == 0 && ::stat(path.c_str(), &named) == 0 &&
 		    mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
-	if (same && ::rename(path.c_str(), bad.c_str()) == 0)
+	std::optional<std::string> bad;
+	if (same && (bad = keep_aside(path)))
 		NVRAM_DIAG("live store %s is unusable (%s): kept as %s, starting again from the "
-			   "committed state", path.c_str(), why, bad.c_str());
+			   "committed state", path.c_str(), why, bad->c_str());
 	else if (same)
 		NVRAM_DIAG("live store %s is unusable (%s): %s", path.c_str(), why,
 			   std::strerror(errno));
@@ -175,16 +175,6 @@ LiveFile::~LiveFile()
 {
 	if (hdr_)
 		::munmap(hdr_, sizeof(LiveHeader));
-}
-
-uint64_t LiveFile::length() const
-{
-	return std::atomic_ref<uint64_t>(hdr_->length).load(std::memory_order_acquire);
-}
-
-bool LiveFile::stale() const
-{
-	return std::atomic_ref<uint32_t>(hdr_->stale).load(std::memory_order_acquire) != 0;
 }
 
 void LiveFile::publish(uint64_t length)

@@ -13,6 +13,7 @@
 
 #include "files.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,8 +48,12 @@ public:
 	LiveFile &operator=(LiveFile &&o) noexcept;
 	~LiveFile();
 
-	uint64_t length() const;
-	bool stale() const;
+	// Read at every get: inline, two loads from the shared header.
+	uint64_t length() const { return std::atomic_ref<uint64_t>(hdr_->length).load(std::memory_order_acquire); }
+	bool stale() const
+	{
+		return std::atomic_ref<uint32_t>(hdr_->stale).load(std::memory_order_acquire) != 0;
+	}
 	void publish(uint64_t length);
 	void mark_stale();
 

@@ -147,11 +147,13 @@ void Store::apply(const std::vector<Record> &records, bool whole)
 		last[r.key] = r.value;
 	if (whole) {
 		for (auto it = map_.begin(); it != map_.end();) {
-			auto n = last.find(it->first);
+			auto item = *it;
+			auto n = last.find(item.first);
 			if (n == last.end() || !n->second) {
-				live_bytes_ -= record_size(it->first, it->second.view());
-				retire(std::move(it->second));
+				live_bytes_ -= record_size(item.first, item.second.view());
+				retire(std::move(item.second));
 				it = map_.erase(it);
+				++generation_;
 			} else {
 				++it;
 			}
@@ -174,27 +176,29 @@ void Store::report_damage(uint64_t from, uint64_t to)
 
 void Store::put(std::string_view key, std::string_view value)
 {
-	auto it = map_.find(key);
-	if (it == map_.end()) {
-		map_.emplace(std::string(key), Value(value));
+	Value *cur = map_.find(key);
+	if (!cur) {
+		map_.insert(key, Value(value));
 	} else {
-		if (it->second.view() == value)
+		if (cur->view() == value)
 			return;
 		Value next(value);
-		live_bytes_ -= record_size(key, it->second.view());
-		retire(std::exchange(it->second, std::move(next)));
+		live_bytes_ -= record_size(key, cur->view());
+		retire(std::exchange(*cur, std::move(next)));
 	}
 	live_bytes_ += record_size(key, value);
+	++generation_;
 }
 
 void Store::erase(std::string_view key)
 {
-	auto it = map_.find(key);
-	if (it == map_.end())
+	Value *cur = map_.find(key);
+	if (!cur)
 		return;
-	live_bytes_ -= record_size(key, it->second.view());
-	retire(std::move(it->second));
-	map_.erase(it);
+	live_bytes_ -= record_size(key, cur->view());
+	retire(std::move(*cur));
+	map_.erase(key);
+	++generation_;
 }
 
 void Store::retire(Value &&v)
@@ -222,12 +226,12 @@ int Store::write(std::string_view key, std::optional<std::string_view> value)
 			if (!still_current())
 				continue; // replaced while we waited: take the new file's lock
 			advance(); // writers that went before us
-			auto cur = map_.find(key);
-			bool present = cur != map_.end();
-			if (value ? present && cur->second.view() == *value : !present)
+			const Value *cur = map_.find(key);
+			bool present = cur != nullptr;
+			if (value ? present && cur->view() == *value : !present)
 				return 0;
 			size_t after = live_bytes_ + (value ? record_size(key, *value) : 0) -
-				       (present ? record_size(key, cur->second.view()) : 0);
+				       (present ? record_size(key, cur->view()) : 0);
 			if (after > kMaxLiveBytes) {
 				NVRAM_DIAG("store full: %s not set", std::string(key).c_str());
 				return -1;

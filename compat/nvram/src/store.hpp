@@ -5,6 +5,7 @@
 #pragma once
 
 #include "format.hpp"
+#include "key_table.hpp"
 #include "live.hpp"
 
 #include <cstring>
@@ -22,6 +23,7 @@ namespace zelt::nvram {
 
 class Value {
 public:
+	Value() = default; // an empty slot of the key table
 	explicit Value(std::string_view v) : text_(new char[v.size() + 1]), size_(v.size())
 	{
 		std::memcpy(text_.get(), v.data(), v.size());
@@ -33,15 +35,7 @@ public:
 
 private:
 	std::unique_ptr<char[]> text_;
-	size_t size_;
-};
-
-// Transparent, so a get looks a C text up without building a std::string.
-// Not noexcept on purpose: libstdc++ then keeps each node's hash code, and a
-// lookup compares codes instead of rehashing the keys of a bucket.
-struct KeyHash {
-	using is_transparent = void;
-	size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+	size_t size_ = 0;
 };
 
 class Store {
@@ -52,8 +46,27 @@ public:
 	const Value *find(std::string_view key)
 	{
 		sync();
-		auto it = map_.find(key);
-		return it == map_.end() ? nullptr : &it->second;
+		return map_.find(key);
+	}
+	// Changes whenever the view may have changed (own writes, other
+	// processes' records, reloads).
+	unsigned long generation()
+	{
+		sync();
+		return generation_;
+	}
+	// The number of keys.
+	size_t size()
+	{
+		sync();
+		return map_.size();
+	}
+	// Whether the live store is open after catching up (else every get
+	// reads the last state seen, or nothing).
+	bool readable()
+	{
+		sync(true);
+		return live_.has_value();
 	}
 	// Sets (value) or unsets (nullopt) key for every process. 0 or -1.
 	int write(std::string_view key, std::optional<std::string_view> value);
@@ -72,8 +85,10 @@ private:
 	}
 	void sync(bool retry_now = false)
 	{
-		if (!fresh())
+		if (!fresh()) {
+			++generation_;
 			catch_up(retry_now);
+		}
 	}
 	void catch_up(bool retry_now);
 	void advance();
@@ -99,8 +114,9 @@ private:
 	bool forked_ = false; // read the paths again
 	bool needs_compact_ = false; // the journal showed damage: rewrite it
 	long next_retry_ = 0; // coarse seconds; readers retry a failed open once a second
-	std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> map_;
+	KeyTable<Value> map_;
 	size_t live_bytes_ = 0; // record bytes of map_
+	unsigned long generation_ = 0;
 	std::deque<Value> retired_;
 	size_t retired_bytes_ = 0;
 };

@@ -132,9 +132,18 @@ int zeltNvramConfig_save(void)
 	return guarded(__func__, -1, [] { return Store::instance().save(); });
 }
 
+unsigned long zeltNvramConfig_generation(void)
+{
+	return guarded(__func__, 0UL, [] { return Store::instance().generation(); });
+}
+
 int zeltNvramConfig_foreach(int (*fn)(const char *key, const char *value, void *ctx), void *ctx)
 {
 	return guarded(__func__, -1, [&] {
+		if (!Store::instance().readable())
+			return -1;
+		if (!fn) // the count alone: no copy
+			return static_cast<int>(Store::instance().size());
 		// A copy: fn may change the store while we walk it.
 		auto entries = Store::instance().sorted_copy();
 		int n = 0;

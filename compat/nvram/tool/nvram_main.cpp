@@ -4,8 +4,11 @@
 //   nvram unset KEY
 //   nvram commit         make the current state durable
 //   nvram show           key=value lines in key order, values as they are
-// Bad input prints the usage line on standard error, exits 1 and touches
-// nothing: the arguments are checked before the store is opened.
+//   nvram --help         the usage line on standard output, exit 0
+// Bad input (a key the store refuses included) prints the usage line on
+// standard error, exits 1 and touches nothing: the arguments are checked
+// before the store is opened. A store that cannot be read fails get and
+// show with a message and exit 1, so "unset" and "unreadable" differ.
 #include "zelt_nvram.h"
 
 #include <cstdio>
@@ -14,9 +17,23 @@
 
 namespace {
 
+const char *g_name = "nvram"; // as called: nvram or fnvram
+
+void print_usage(FILE *to)
+{
+	std::fprintf(to, "usage: %s get KEY | set KEY=VALUE | unset KEY | commit | show\n", g_name);
+}
+
 int usage()
 {
-	std::fputs("usage: nvram get KEY | set KEY=VALUE | unset KEY | commit | show\n", stderr);
+	print_usage(stderr);
+	return 1;
+}
+
+// Told apart from an unset key: the store itself could not be read.
+int unreadable()
+{
+	std::fprintf(stderr, "%s: cannot read the settings store\n", g_name);
 	return 1;
 }
 
@@ -50,13 +67,24 @@ int finish(int rc)
 
 int main(int argc, char **argv)
 {
+	if (argc > 0 && argv[0]) {
+		const char *slash = std::strrchr(argv[0], '/');
+		g_name = slash ? slash + 1 : argv[0];
+	}
 	if (argc < 2)
 		return usage();
 	std::string verb = argv[1];
 	const char *arg = argc > 2 ? argv[2] : nullptr;
 
-	if (verb == "get" && argc == 3 && *arg) {
-		std::fputs(zeltNvramConfig_get(arg), stdout);
+	if ((verb == "--help" || verb == "-h") && argc == 2) {
+		print_usage(stdout);
+		return finish(0);
+	}
+	if (verb == "get" && argc == 3 && valid_key(arg)) {
+		const char *value = zeltNvramConfig_get(arg);
+		if (!*value && zeltNvramConfig_foreach(nullptr, nullptr) < 0)
+			return unreadable();
+		std::fputs(value, stdout);
 		std::fputc('\n', stdout);
 		return finish(0);
 	}
@@ -66,28 +94,28 @@ int main(int argc, char **argv)
 		if (!valid_key(key))
 			return usage();
 		if (zeltNvramConfig_set(key.c_str(), eq + 1) != 0) {
-			std::fprintf(stderr, "nvram: cannot set %s\n", key.c_str());
+			std::fprintf(stderr, "%s: cannot set %s\n", g_name, key.c_str());
 			return 1;
 		}
 		return 0;
 	}
 	if (verb == "unset" && argc == 3 && valid_key(arg)) {
 		if (zeltNvramConfig_unset(arg) != 0) {
-			std::fprintf(stderr, "nvram: cannot unset %s\n", arg);
+			std::fprintf(stderr, "%s: cannot unset %s\n", g_name, arg);
 			return 1;
 		}
 		return 0;
 	}
 	if (verb == "commit" && argc == 2) {
 		if (zeltNvramConfig_save() != 0) {
-			std::fputs("nvram: commit failed\n", stderr);
+			std::fprintf(stderr, "%s: commit failed\n", g_name);
 			return 1;
 		}
 		return 0;
 	}
 	if (verb == "show" && argc == 2) {
 		if (zeltNvramConfig_foreach(print_entry, nullptr) < 0)
-			return finish(1);
+			return unreadable();
 		return finish(0);
 	}
 	return usage();

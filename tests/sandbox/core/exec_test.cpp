@@ -46,12 +46,21 @@ TEST_F(Exec, DoSystemKeeps1279CharactersAndReturnsTheWaitStatus)
 	EXPECT_TRUE(command_log().empty());
 }
 
-TEST_F(Exec, SYSTEMKeeps2047CharactersAndAlwaysReturns0)
+TEST_F(Exec, SYSTEMRunsLinesOf2047CharactersAndAlwaysReturns0)
 {
-	SYSTEM("true %s", std::string(3000, 'b').c_str());
+	// "true " and 2,042 characters fill the 2,048 bytes; one more is not run.
+	SYSTEM("true %s", std::string(2042, 'b').c_str());
 	auto log = command_log();
 	ASSERT_EQ(log.size(), 1u);
-	EXPECT_EQ(log[0], ("true " + std::string(3000, 'b')).substr(0, 2047));
+	EXPECT_EQ(log[0], "true " + std::string(2042, 'b'));
+	for (size_t len : {2043u, 3000u}) {
+		SCOPED_TRACE(len);
+		clear_logs();
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(SYSTEM("true %s", std::string(len, 'b').c_str()), 0);
+		EXPECT_NE(testing::internal::GetCapturedStderr().find("not run"), std::string::npos);
+		EXPECT_TRUE(command_log().empty());
+	}
 	EXPECT_EQ(SYSTEM("exit 3"), 0);
 
 	// With "system_dbg" the command is echoed first, without a line end.

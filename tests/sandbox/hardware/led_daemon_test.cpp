@@ -1,6 +1,7 @@
 // The LED daemon and its client, in the router sandbox (no I2C bus here:
 // the controller's registers are checked in the router VM).
 #include "sandbox.hpp"
+#include <gmock/gmock.h>
 
 #include <zelt_shared.h>
 #include "zelt_nvram.h"
@@ -182,13 +183,18 @@ TEST_F(LedDaemon, LedctrlArgumentsBecomeTheRequest)
 TEST_F(LedDaemon, ClientStopsAtTheFirstFailedStepAndBoundsTheWait)
 {
 	// No daemon socket: connect fails, nothing waits.
+	// The result is 0 in every case; the failed step is named on stderr.
 	auto t0 = std::chrono::steady_clock::now();
-	EXPECT_EQ(i2c_led_ctrl_send_request(0, 1, 100, 0, 0, 1), -1);
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(i2c_led_ctrl_send_request(0, 1, 100, 0, 0, 1), 0);
+	EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::StartsWith("connect: "));
 	EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
 	// A daemon that never answers: the reply wait ends after a few seconds.
 	int d = bound_socket(kDaemonSock);
 	t0 = std::chrono::steady_clock::now();
-	EXPECT_EQ(i2c_led_ctrl_send_request(0, 1, 100, 0, 0, 1), -1);
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(i2c_led_ctrl_send_request(0, 1, 100, 0, 0, 1), 0);
+	EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::StartsWith("recv: "));
 	auto waited = std::chrono::steady_clock::now() - t0;
 	EXPECT_GE(waited, std::chrono::seconds(2));
 	EXPECT_LT(waited, std::chrono::seconds(6));

@@ -129,10 +129,12 @@ TEST(ValueList, GetNthValueSafeKeepsEmptyFieldsAndBounds)
 		char buf[16];
 		std::memset(buf, 'X', sizeof buf);
 		EXPECT_EQ(getNthValueSafe(c.n, c.text, c.sep, buf, 8), c.ret);
-		if (c.want)
+		if (c.want) {
 			EXPECT_STREQ(buf, c.want);
-		else
-			EXPECT_EQ(buf[0], 'X') << "buffer touched on failure";
+		} else {
+			EXPECT_EQ(buf[0], '\0') << "a failure leaves an empty text";
+			EXPECT_EQ(buf[1], 'X');
+		}
 		EXPECT_EQ(buf[8], 'X');
 	}
 	// Sizes 0, 1, exact and one short, with a guard byte.
@@ -151,7 +153,9 @@ TEST(ValueList, GetNthValueSafeKeepsEmptyFieldsAndBounds)
 		EXPECT_EQ(buf[s.size], 'X');
 	}
 	char buf[4];
+	std::memset(buf, 'X', sizeof buf);
 	EXPECT_EQ(getNthValueSafe(0, nullptr, ';', buf, 4), -1);
+	EXPECT_EQ(buf[0], '\0');
 	EXPECT_EQ(getNthValueSafe(0, "a", ';', nullptr, 4), -1);
 	EXPECT_EQ(getNthValueSafe(0, "a", ';', buf, -5), -1);
 }
@@ -350,6 +354,7 @@ TEST(ListHostile, NoCrashOnAnyText)
 			EXPECT_TRUE(b.guard());
 			EXPECT_LE(std::strlen(setNthValue(n, in.c_str(), in.c_str())), 2047u);
 			char out[32];
+			std::memset(out, 'X', sizeof out);
 			getNthValueSafe(n, in.c_str(), ';', out, sizeof out);
 			EXPECT_LT(strnlen(out, sizeof out), sizeof out);
 		}

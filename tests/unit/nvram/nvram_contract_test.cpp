@@ -4,6 +4,7 @@
 #include "zelt_nvram.h"
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -178,6 +179,67 @@ TEST(NvramContract, ValuesStayInPlaceWhileOtherKeysChange)
 		// Setting the same value again keeps the text where it is, too.
 		ASSERT_EQ(zeltNvramConfig_set("short", "v"), 0);
 		EXPECT_EQ(zeltNvramConfig_get("short"), s);
+	}));
+}
+
+TEST(NvramContract, ManySetsAndUnsetsAgreeWithAPlainMap)
+{
+	// Keys of every length class (empty tail, one word, many words, long),
+	// inserted, overwritten and removed in a scrambled order: the key table
+	// reuses removed slots and grows many times.
+	StoreDir dir;
+	EXPECT_CHILD_OK(in_child(dir.live(), dir.image(), [&] {
+		std::map<std::string, std::string> want;
+		auto key = [](unsigned i) {
+			std::string k = "k" + std::to_string(i);
+			return i % 7 == 0 ? k + std::string(i % 240, 'x') : i % 3 ? k + "_wl0_setting" : k;
+		};
+		unsigned x = 12345;
+		for (int step = 0; step < 20000; ++step) {
+			x = x * 1103515245u + 12345u;
+			unsigned i = (x >> 8) % 1500;
+			std::string k = key(i);
+			if ((x >> 4) % 3 == 0) {
+				ASSERT_EQ(zeltNvramConfig_unset(k.c_str()), 0);
+				want.erase(k);
+			} else {
+				std::string v = "v" + std::to_string(step);
+				ASSERT_EQ(zeltNvramConfig_set(k.c_str(), v.c_str()), 0);
+				want[k] = v;
+			}
+		}
+		for (unsigned i = 0; i < 1500; ++i) {
+			std::string k = key(i);
+			auto it = want.find(k);
+			EXPECT_STREQ(zeltNvramConfig_get(k.c_str()), it == want.end() ? "" : it->second.c_str()) << k;
+			EXPECT_EQ(zeltNvramConfig_exist(k.c_str()) != 0, it != want.end()) << k;
+		}
+		EXPECT_EQ(zeltNvramConfig_foreach(nullptr, nullptr), static_cast<int>(want.size()));
+	}));
+}
+
+TEST(NvramContract, GenerationChangesWithEveryChangeOnly)
+{
+	StoreDir dir;
+	EXPECT_CHILD_OK(in_child(dir.live(), dir.image(), [&] {
+		ASSERT_EQ(zeltNvramConfig_set("a", "1"), 0);
+		unsigned long g = zeltNvramConfig_generation();
+		EXPECT_NE(g, 0u);
+		zeltNvramConfig_get("a");
+		zeltNvramConfig_get("absent");
+		EXPECT_EQ(zeltNvramConfig_generation(), g) << "reads changed it";
+		ASSERT_EQ(zeltNvramConfig_set("a", "2"), 0);
+		EXPECT_NE(zeltNvramConfig_generation(), g);
+		g = zeltNvramConfig_generation();
+		ASSERT_EQ(zeltNvramConfig_unset("a"), 0);
+		EXPECT_NE(zeltNvramConfig_generation(), g);
+		g = zeltNvramConfig_generation();
+		// Another process's change.
+		EXPECT_CHILD_OK(in_child(dir.live(), dir.image(), [] {
+			ASSERT_EQ(zeltNvramConfig_set("b", "1"), 0);
+		}));
+		EXPECT_NE(zeltNvramConfig_generation(), g);
+		EXPECT_STREQ(zeltNvramConfig_get("b"), "1");
 	}));
 }
 

@@ -194,6 +194,14 @@ TEST(NvramImage, DamagedImageIsReportedKeptAsideAndNotUsed)
 		EXPECT_EQ(after.err, "");
 		EXPECT_EQ(after.state, (State{{"gamma", "3"}}));
 		EXPECT_EQ(slurp(dir.image() + ".bad"), image);
+		// A second damaged image keeps the first one.
+		std::string second = slurp(dir.image());
+		d.apply(second);
+		spit(dir.image(), second);
+		Boot again = boot(dir, "4");
+		EXPECT_TRUE(again.state.empty());
+		EXPECT_EQ(slurp(dir.image() + ".bad"), image);
+		EXPECT_EQ(slurp(dir.image() + ".bad.1"), second);
 	}
 }
 
@@ -216,6 +224,17 @@ TEST(NvramImage, DamagedLiveStoreIsSetAsideAndRebuiltFromTheImage)
 	}));
 	EXPECT_NE(slurp(err).find("unusable"), std::string::npos) << slurp(err);
 	EXPECT_TRUE(exists(dir.live() + ".bad"));
+	// Damaged again: the first one set aside stays, the second gets a new name.
+	std::string first = slurp(dir.live() + ".bad");
+	std::string rebuilt = slurp(dir.live());
+	rebuilt[0] ^= 1;
+	spit(dir.live(), rebuilt);
+	EXPECT_CHILD_OK(in_child(dir.live(), dir.image(), [&] {
+		stderr_to(err);
+		EXPECT_STREQ(zeltNvramConfig_get("alpha"), "1");
+	}));
+	EXPECT_EQ(slurp(dir.live() + ".bad"), first);
+	EXPECT_EQ(slurp(dir.live() + ".bad.1"), rebuilt);
 }
 
 // A commit killed with SIGKILL at many instants: the image afterwards is

@@ -248,6 +248,7 @@ int probe_in_strict_mode(const StoreDir &dir, Probe probe)
 		for (int i = 0; i < 2000; ++i)
 			zeltNvramConfig_set(("k" + std::to_string(i)).c_str(), "v");
 		zeltNvramConfig_get("wl0_ssid"); // caught up with our own writes
+		unsigned long generation = zeltNvramConfig_generation();
 		char buf[32];
 		int bad = 0;
 		if (::prctl(PR_SET_SECCOMP, SECCOMP_MODE_STRICT) != 0)
@@ -261,6 +262,7 @@ int probe_in_strict_mode(const StoreDir &dir, Probe probe)
 			bad += zeltNvramConfig_invmatch("wl0_ssid", "home");
 			bad += !zeltNvramConfig_exist("empty");
 			bad += zeltNvramConfig_read("k1999", buf, sizeof buf) != 1;
+			bad += zeltNvramConfig_generation() != generation;
 		}
 		char verdict = bad ? 'F' : 'K';
 		(void)!::write(result.fd[1], &verdict, 1);

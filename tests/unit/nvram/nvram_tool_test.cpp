@@ -61,6 +61,9 @@ TEST(NvramTool, BadInputPrintsUsageExitsOneAndChangesNothing)
 		{"get"},
 		{"get", ""},
 		{"get", "a", "b"},
+		{"get", "a=b"},
+		{"get", std::string(256, 'k')},
+		{"get", "a\nb"},
 		{"set"},
 		{"set", "no_equals"},
 		{"set", "=value"},
@@ -94,6 +97,21 @@ TEST(NvramTool, BadInputPrintsUsageExitsOneAndChangesNothing)
 	EXPECT_FALSE(exists(dir.image()));
 }
 
+TEST(NvramTool, HelpPrintsTheUsageUnderTheNameItWasCalledBy)
+{
+	for (const char *name : {"nvram", "fnvram"}) {
+		SCOPED_TRACE(name);
+		StoreDir dir;
+		ToolRun r = run_tool(dir, {"--help"}, name);
+		EXPECT_TRUE(exited_ok(r.status)) << describe(r.status);
+		EXPECT_EQ(r.out.rfind(std::string("usage: ") + name + " get KEY", 0), 0u) << r.out;
+		EXPECT_EQ(r.err, "");
+		r = run_tool(dir, {"bogus"}, name);
+		EXPECT_EQ(r.err.rfind(std::string("usage: ") + name + " ", 0), 0u) << r.err;
+		EXPECT_FALSE(exists(dir.live()));
+	}
+}
+
 TEST(NvramTool, AStoreThatCannotBeOpenedFailsAsSuchNotAsBadInput)
 {
 	StoreDir dir;
@@ -107,8 +125,8 @@ TEST(NvramTool, AStoreThatCannotBeOpenedFailsAsSuchNotAsBadInput)
 		{{"set", "a=1"}, 1, "cannot set a", ""},
 		{{"unset", "a"}, 1, "cannot unset a", ""},
 		{{"commit"}, 1, "commit failed", ""},
-		{{"get", "a"}, 0, "cannot open", "\n"},
-		{{"show"}, 0, "cannot open", ""},
+		{{"get", "a"}, 1, "cannot read the settings store", ""},
+		{{"show"}, 1, "cannot read the settings store", ""},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(joined(c.args));

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 #include <sys/sysinfo.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +101,43 @@ TEST_F(ZoneSettingsTest, ByZoneTakesIndexAndRangeFromTheStore)
 	EXPECT_EQ(show(out), show(utc(kJuly2021 - 4 * 3600)));
 	my_localtimebytz_r(&kJuly2021, &out, -5, 0);
 	EXPECT_EQ(show(out), show(utc(kJuly2021 - 5 * 3600)));
+}
+
+TEST_F(ZoneSettingsTest, ChangesByAnotherProcessAreSeenAtTheNextCall)
+{
+	// The settings are kept between calls: each change, here or in another
+	// process, must reach the very next conversion.
+	struct Step {
+		const char *key, *value;
+		int64_t shift;
+	} steps[] = {
+		{"time_zone", "+8", 8 * 3600},
+		{"time_zone", "-5", -5 * 3600},
+		{"schedule_daylightadjust", "1", -4 * 3600},
+		{"timezone_index", "9", -5 * 3600},
+		{"dst_range", "M0.1/00:00:00,M11.31/00:00:00", -4 * 3600},
+		{"schedule_daylightadjust", "0", -5 * 3600},
+	};
+	set("timezone_index", "10");
+	struct tm out;
+	my_localtime_r(&kJuly2021, &out);
+	EXPECT_EQ(show(out), show(utc(kJuly2021)));
+	for (const auto &s : steps) {
+		SCOPED_TRACE(std::string(s.key) + "=" + s.value);
+		pid_t child = fork();
+		ASSERT_GE(child, 0);
+		if (child == 0)
+			_exit(zeltNvramConfig_set(s.key, s.value) == 0 ? 0 : 1);
+		int st = 0;
+		ASSERT_EQ(waitpid(child, &st, 0), child);
+		ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+		ASSERT_EQ(my_localtime_r(&kJuly2021, &out), &out);
+		EXPECT_EQ(show(out), show(utc(kJuly2021 + s.shift)));
+	}
+	// An unset by this process, too.
+	zeltNvramConfig_unset("time_zone");
+	my_localtime_r(&kJuly2021, &out);
+	EXPECT_EQ(show(out), show(utc(kJuly2021)));
 }
 
 TEST_F(ZoneSettingsTest, NullPointersAreRefused)

@@ -115,6 +115,11 @@ TEST_P(BoardData, PartitionOfTheUnit)
 	}
 	std::string img = image();
 	EXPECT_EQ(img, std::string(kImage, '\xff'));
+	// A blank part holds no PIN: -1 and the message, for any size.
+	char pin[9];
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(bd_read_pin(pin, 8), -1);
+	EXPECT_EQ(testing::internal::GetCapturedStdout(), "PIN number not found!\n");
 }
 
 TEST_P(BoardData, FixedFieldsWrittenAndReadBack)
@@ -161,12 +166,23 @@ TEST_P(BoardData, FixedFieldsWrittenAndReadBack)
 	char snsmall[9];
 	ASSERT_EQ(bd_read_sn(snsmall, 8), 0);
 	EXPECT_EQ(std::string(snsmall), sn.substr(0, 8));
-	char pin[12];
-	std::memset(pin, 'X', sizeof pin);
-	ASSERT_EQ(bd_read_pin(pin, 9), 0);
-	EXPECT_STREQ(pin, "12345670");
-	EXPECT_EQ(pin[9], 'X') << "written past size";
-	EXPECT_EQ(bd_read_pin(pin, 8), -1);
+	// size counts characters: a caller's 9-byte buffer and size 8 is the
+	// common read; a larger size never writes past out[8].
+	for (int size : {8, 9, 64}) {
+		SCOPED_TRACE(size);
+		char pin[12];
+		std::memset(pin, 'X', sizeof pin);
+		ASSERT_EQ(bd_read_pin(pin, size), 0);
+		EXPECT_STREQ(pin, "12345670");
+		EXPECT_EQ(pin[9], 'X') << "written past the terminator";
+	}
+	for (int size : {7, 0, -1}) {
+		SCOPED_TRACE(size);
+		char pin[12];
+		std::memset(pin, 'X', sizeof pin);
+		EXPECT_EQ(bd_read_pin(pin, size), -1);
+		EXPECT_EQ(std::string(pin, sizeof pin), std::string(sizeof pin, 'X')) << "written on refusal";
+	}
 	char hw[40] = {};
 	ASSERT_EQ(bd_read_hwver(hw, 32), 0);
 	EXPECT_STREQ(hw, "HW-1.0");

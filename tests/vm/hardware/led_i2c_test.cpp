@@ -150,6 +150,19 @@ TEST_F(LedI2c, ColourAndPulsePrograms)
 	EXPECT_EQ(w[0x06], 127);
 	EXPECT_EQ(w[0x07], 255);
 	EXPECT_EQ(w.count(0x0D), 0u) << "colour control does not reset";
+	// Full current ignores the percentages: the custom entry's 255 on
+	// every channel.
+	fill(kLed);
+	EXPECT_EQ(i2c_led_color_ctrl(8, 2, 100, 255), 0);
+	w = written(kLed);
+	for (int reg : {0x05, 0x06, 0x07, 0x0F})
+		EXPECT_EQ(w[reg], 255) << std::hex << reg;
+	// Off: the table's currents, PWM 0.
+	fill(kLed);
+	EXPECT_EQ(i2c_led_color_ctrl(8, 0, 100, 255), 0);
+	w = written(kLed);
+	EXPECT_EQ(w[0x06], 255);
+	EXPECT_EQ(w[0x03], 0);
 
 	fill(kLed);
 	EXPECT_EQ(i2c_led_pulse_ctrl(3, 20, 10, 20, 10), 0);
