@@ -56,6 +56,8 @@
 #include "zelt/wireless_son.h"
 #include "zelt/wireless_dialect.h"
 #include "zelt/wireless_gen.h"
+#include "zelt/wireless_restart.h"
+#include "zelt/wireless_allmode.h"
 #include "zelt/soapconf.h"
 #include "zelt/satellite.h"
 #include "zelt/access.h"

@@ -95,7 +95,9 @@ TEST_F(DevId, ReadsWholeRecordsFromTmpBeforeNand)
 	EXPECT_EQ(readDevIdTablefromFile(nullptr), -1);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+// A data-segment limit in a forked child: meaningless under the sanitizers'
+// allocator and under the emulator (whose own memory the limit counts).
+#if !defined(__SANITIZE_ADDRESS__) && !defined(ZELT_UNDER_EMULATOR)
 long data_kb()
 {
 	std::ifstream in("/proc/self/status");
