@@ -73,5 +73,6 @@
 #include "zelt/devices.h"
 #include "zelt/firmware.h"
 #include "zelt/cloud.h"
+#include "zelt/netuci.h"
 
 #endif
