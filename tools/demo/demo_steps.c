@@ -10,14 +10,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-/* The network generation arrives in its own header; until a build has it
- * the demo says so instead of calling it. */
-#if defined(__has_include)
-#if __has_include(<zelt/netuci.h>)
-#define DEMO_HAVE_NETUCI 1
-#endif
-#endif
-
 static void nv(const char *key, const char *value) { zeltNvramConfig_set(key, value); }
 
 /* Host number host in the LAN's /24 (the demo's LAN masks are /24). */
@@ -220,7 +212,6 @@ int demo_settings(void)
 
 int demo_network_startup(void)
 {
-#ifdef DEMO_HAVE_NETUCI
 	library_output_begin();
 	int lan = config_lan_param2uci();
 	int wan = config_wan_param2uci();
@@ -234,10 +225,6 @@ int demo_network_startup(void)
 	call_result("config_switch_vlan()", vlan, "VLAN bridges (commits all)");
 	call_result("convert_pf_param2uci()", pf, "firewall redirects");
 	return lan || wan || nss || vlan || pf;
-#else
-	puts("   (network, DHCP, VLAN and redirect generation: not in this build)");
-	return 0;
-#endif
 }
 
 int demo_generate(void)
