@@ -42,11 +42,12 @@ static int load_listing(struct listing *l, const char *path)
 	size_t n;
 	while ((n = fread(buf, 1, sizeof buf, f)) > 0) {
 		if (len + n + 1 > cap) {
-			cap = (len + n + 1) * 2;
-			char *t = realloc(l->text, cap);
+			size_t want = (len + n + 1) * 2;
+			char *t = realloc(l->text, want);
 			if (!t)
 				break;
 			l->text = t;
+			cap = want;
 		}
 		memcpy(l->text + len, buf, n);
 		len += n;
@@ -166,7 +167,8 @@ int demo_defaults(void)
 
 int demo_settings(void)
 {
-	const int ports = get_platform_port_index(18);
+	/* LAN port 4 is an interface of its own on the five-port boards. */
+	const int own_port4 = strcmp(get_platform_param(23), get_platform_param(20)) != 0;
 	heading("2. The OpenWrt packages, generated from NVRAM through the library");
 	puts("   The home's settings, as the set-up wizard stores them:");
 	/* A NAS reachable from outside: its port-forwarding rule in both
@@ -185,10 +187,10 @@ int demo_settings(void)
 	nv("dmz_ipaddr", game);
 	field("port forwarding", "NAS-HTTPS tcp 8443 -> %s:443, Game tcp+udp 3074", nas);
 	field("reservation", "02:11:22:33:44:55 -> %s, DMZ host %s", nas, game);
-	/* The ISP tags Internet traffic with VLAN 10; on boards with several
-	 * LAN ports, LAN port 4 carries its IPTV service on VLAN 20. */
+	/* The ISP tags Internet traffic with VLAN 10; where LAN port 4 is a
+	 * port of its own, it carries the ISP's IPTV service on VLAN 20. */
 	nv("enable_vlan", "enable");
-	if (ports > 1) {
+	if (own_port4) {
 		nv("vlan_name", "Internet IPTV");
 		nv("vlan_id", "10 20");
 		nv("vlan_prio", "0 4");
