@@ -81,18 +81,18 @@ void set_rp_filter(int value, const std::string &ifname, const char *op)
 }
 
 // A tool run by name along the caller's PATH, without a shell.
-ChildSpec tool_spec(std::vector<std::string> argv)
+ChildSpec tool_child(std::vector<std::string> argv)
 {
-	ChildSpec spec;
-	spec.argv = std::move(argv);
+	ChildSpec child_opts;
+	child_opts.argv = std::move(argv);
 	const char *path = std::getenv("PATH");
-	spec.search_path = path && *path ? path : kSystemPath;
-	return spec;
+	child_opts.search_path = path && *path ? path : kSystemPath;
+	return child_opts;
 }
 
 int run_tool(std::vector<std::string> argv)
 {
-	Child child = Child::spawn(tool_spec(std::move(argv)));
+	Child child = Child::spawn(tool_child(std::move(argv)));
 	return child.ok() ? child.wait() : -1;
 }
 
@@ -101,11 +101,11 @@ int run_tool(std::vector<std::string> argv)
 void start_tool(std::vector<std::string> argv)
 {
 	UniqueFd console(::open("/dev/console", O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC));
-	ChildSpec spec = tool_spec(std::move(argv));
-	spec.detach = true;
-	spec.new_session = true;
-	spec.stdout_fd = spec.stderr_fd = console.get();
-	Child child = Child::spawn(spec);
+	ChildSpec child_opts = tool_child(std::move(argv));
+	child_opts.detach = true;
+	child_opts.new_session = true;
+	child_opts.stdout_fd = child_opts.stderr_fd = console.get();
+	Child child = Child::spawn(child_opts);
 	if (child.ok())
 		child.wait();
 }

@@ -52,13 +52,13 @@ const char *name_of(const char *code)
 
 bool start_client(int code)
 {
-	ChildSpec spec;
-	spec.program = kClient;
-	spec.argv = {kClient, std::to_string(code)};
-	spec.detach = true;
-	spec.new_session = true;
-	spec.default_signals = true;
-	Child c = Child::spawn(spec);
+	ChildSpec child_opts;
+	child_opts.program = kClient;
+	child_opts.argv = {kClient, std::to_string(code)};
+	child_opts.detach = true;
+	child_opts.new_session = true;
+	child_opts.default_signals = true;
+	Child c = Child::spawn(child_opts);
 	if (!c.ok())
 		return false;
 	c.wait();
